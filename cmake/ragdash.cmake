@@ -1,0 +1,52 @@
+# Shared compile options for every target of the project.
+add_library(rd_options INTERFACE)
+target_compile_options(rd_options INTERFACE -Wall -Wextra)
+if(RAGDASH_WERROR)
+  target_compile_options(rd_options INTERFACE -Werror)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Keeps chains of symmetric-transfer coroutine resumes from growing the stack in Debug.
+  target_compile_options(rd_options INTERFACE $<$<CONFIG:Debug>:-foptimize-sibling-calls>)
+endif()
+if(RAGDASH_SANITIZE)
+  target_compile_options(rd_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(rd_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(rd_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+# rd_module(name DIRS dir... DEPS target...): a static library of every .cpp in the
+# given folders and their detail/ subfolders. A module whose folders hold no sources
+# yet is an interface library, so the dependency graph can be written up front.
+function(rd_module name)
+  cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS M_DIRS)
+    file(GLOB s CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/detail/*.cpp)
+    list(APPEND sources ${s})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC rd_options ${M_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE rd_options ${M_DEPS})
+  endif()
+endfunction()
+
+# rd_test(name DIRS dir... DEPS target...): one GoogleTest executable per group of test folders.
+function(rd_test name)
+  cmake_parse_arguments(T "" "" "DIRS;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS T_DIRS)
+    file(GLOB s CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${s})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE rd_options ${T_DEPS} GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "RAGDASH_CONTENT=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endfunction()

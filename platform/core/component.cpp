@@ -1,0 +1,76 @@
+#include "platform/core/component.h"
+
+#include <algorithm>
+
+#include "platform/core/registry.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+#include "platform/tasks/waits.h"
+
+namespace rd {
+
+Transform& Component::transform() const { return object_->transform(); }
+
+World& Component::world() const {
+  World* w = object_->world();
+  return w ? *w : *World::Current();
+}
+
+void Behaviour::set_enabled(bool v) {
+  if (enabled_ == v) return;
+  enabled_ = v;
+  SceneObject* o = &object();
+  World* w = o->world();
+  if (!w || !o->activeInHierarchy() || !created()) return;
+  if (v && !activated_)
+    w->ActivateBehaviour(*this);
+  else if (!v && activated_)
+    w->DeactivateBehaviour(*this);
+}
+
+void Behaviour::Prune(std::vector<Task<void>>& tasks) {
+  std::erase_if(tasks, [](Task<void>& t) { return t.done(); });
+}
+
+bool Behaviour::StartRoutine(Task<void> routine) {
+  if (routine.done()) return false;  // a failed, finished routine logs when dropped here
+  routine.ReportFailureWhenDone();
+  Prune(routines_);
+  routines_.push_back(std::move(routine));
+  return true;
+}
+
+void Behaviour::StopAllRoutines() {
+  // Moved out first: a cancelled routine's clean-up may start another routine.
+  std::vector<Task<void>> stopping = std::move(routines_);
+  routines_.clear();
+  for (auto& r : stopping) r.Cancel();
+}
+
+void Behaviour::Run(Task<void> task) {
+  if (task.done()) return;
+  task.ReportFailureWhenDone();
+  Prune(tasks_);
+  tasks_.push_back(std::move(task));
+}
+
+size_t Behaviour::running_routines() const {
+  return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](const Task<void>& t) { return !t.done(); }));
+}
+
+namespace {
+Task<void> InvokeAfter(Ref<Behaviour> self, std::string op, float seconds) {
+  co_await WaitSeconds(seconds);
+  Behaviour* b = self.get();
+  if (!b) co_return;
+  const TypeInfo* t = b->type();
+  if (!t || !t->invoke(*b, op)) log::Errorf("InvokeLater: {} has no operation \"{}\"", b->name(), op);
+}
+}  // namespace
+
+void Behaviour::InvokeLater(std::string op, float seconds) {
+  Run(InvokeAfter(Ref<Behaviour>(this), std::move(op), seconds));
+}
+
+}  // namespace rd

@@ -1,0 +1,108 @@
+#pragma once
+// Components and behaviours, and the order in which the engine calls them.
+//
+// Lifecycle contract (tested in tests/platform/core/lifecycle_test.cpp):
+//  1. OnCreate      once per component, the first time its object is active in the
+//                   hierarchy (scene load, SetActive, AddComponent on an active object) or
+//                   inside Instantiate for active copies. Runs whether or not a
+//                   behaviour is enabled.
+//  2. OnActivate    each time a behaviour becomes active-and-enabled. Per object, each
+//                   component gets OnCreate and then OnActivate before the next component;
+//                   objects are visited depth first, parents before children.
+//  3. OnFirstFrame  once, at the start of the first frame phase in which the behaviour is
+//                   active-and-enabled, before its first OnPhysicsStep/OnFrame.
+//  4. Each frame, in this order (World::Step): physics steps (OnPhysicsStep, physics-step
+//     tweens, simulation, OnTriggerEnter/OnContact), input, OnFrame, task and routine
+//     continuations, frame-step tweens, OnLateFrame, cameras, render, end of frame.
+//  5. OnDeactivate  each time a behaviour stops being active-and-enabled (its routines
+//                   have already been stopped when it runs).
+//  6. OnDestroyed   at the end of the frame in which the component or its object was
+//                   destroyed, after OnDeactivate; Refs to it read empty from then on.
+//  7. OnQuit        when the application quits, before anything is destroyed; to every
+//                   created behaviour of the loaded scenes, in hierarchy order.
+// Behaviours activated during a frame phase are first called by that phase on the next
+// frame. Physics callbacks reach only active-and-enabled behaviours.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/tasks/task.h"
+
+namespace rd {
+
+class SceneObject;
+class Transform;
+class World;
+class Collider;
+struct Collision;
+struct TypeInfo;
+
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  SceneObject& object() const { return *object_; }
+  Transform& transform() const;
+  World& world() const;
+  bool created() const { return created_; }
+  const TypeInfo* type() const { return type_; }
+
+  // Searches of this object (any active state of the components).
+  template <class T>
+  T* GetComponent() const;
+
+  virtual void OnCreate() {}
+  virtual void OnDestroyed() {}
+  virtual void OnQuit() {}
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  friend class TypeRegistry;
+  SceneObject* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  bool created_ = false;
+};
+
+class Behaviour : public Component {
+ public:
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool v);
+  bool isActiveAndEnabled() const { return activated_; }
+
+  virtual void OnActivate() {}
+  virtual void OnDeactivate() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnFrame() {}
+  virtual void OnLateFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnContact(const Collision& /*collision*/) {}
+
+  // A routine of this behaviour: stopped (its frame freed) when the behaviour is
+  // deactivated or destroyed. Returns false if it had already finished.
+  bool StartRoutine(Task<void> routine);
+  void StopAllRoutines();
+  // An asynchronous operation this behaviour started and nobody awaits: it runs on
+  // across deactivation and is freed if still pending when the behaviour is destroyed.
+  void Run(Task<void> task);
+  // Calls the operation named `op` (listed by the component's Describe) after `seconds`
+  // of game time. Cancelled with the behaviour's destruction.
+  void InvokeLater(std::string op, float seconds);
+
+  size_t running_routines() const;
+
+ private:
+  friend class World;
+  friend class SceneObject;
+  static void Prune(std::vector<Task<void>>& tasks);
+  bool enabled_ = true;
+  bool activated_ = false;
+  bool first_frame_done_ = false;
+  int slot_ = -1;  // index in the world's behaviour list while activated
+  std::vector<Task<void>> routines_;
+  std::vector<Task<void>> tasks_;
+};
+
+}  // namespace rd

@@ -1,0 +1,132 @@
+#include "platform/core/scene_object.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
+
+namespace rd {
+
+SceneObject::SceneObject(std::string name) {
+  set_name(std::move(name));
+  auto t = std::make_unique<Transform>();
+  t->object_ = this;
+  t->created_ = true;
+  t->set_name(this->name());
+  transform_ = t.get();
+  components_.push_back(std::move(t));
+}
+
+SceneObject::~SceneObject() {
+  // Children go first so that their transforms never see a dead parent.
+  children_.clear();
+  components_.clear();
+}
+
+bool SceneObject::activeInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->active_self_) return false;
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (active_self_ == active) return;
+  bool was = activeInHierarchy();
+  active_self_ = active;
+  bool now = activeInHierarchy();
+  if (!world_ || was == now) return;
+  if (now)
+    world_->ActivateTree(*this);
+  else
+    world_->DeactivateTree(*this);
+}
+
+void SceneObject::SetWorldRecursive(World* w, Scene* s) {
+  world_ = w;
+  scene_ = s;
+  for (auto& c : children_) c->SetWorldRecursive(w, s);
+}
+
+SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
+  assert(child && !child->parent_ && "AddChild takes a detached object");
+  SceneObject* raw = child.get();
+  raw->parent_ = this;
+  children_.push_back(std::move(child));
+  if (world_) {
+    raw->SetWorldRecursive(world_, scene_);
+    if (raw->activeInHierarchy()) world_->ActivateTree(*raw);
+  }
+  return raw;
+}
+
+void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
+  if (newParent == parent_) return;
+  assert(world_ || !newParent || !newParent->world_);
+  Vec3 pos = transform_->position();
+  Quat rot = transform_->rotation();
+  bool was = activeInHierarchy();
+
+  std::unique_ptr<SceneObject> self;
+  if (parent_) {
+    auto& v = parent_->children_;
+    auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == this; });
+    assert(it != v.end());
+    self = std::move(*it);
+    v.erase(it);
+  } else if (scene_) {
+    auto& v = scene_->roots_;
+    auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == this; });
+    assert(it != v.end());
+    self = std::move(*it);
+    v.erase(it);
+  } else {
+    assert(false && "SetParent on an object that nobody owns");
+    return;
+  }
+  parent_ = newParent;
+  if (newParent) {
+    newParent->children_.push_back(std::move(self));
+    SetWorldRecursive(newParent->world_, newParent->scene_);
+  } else {
+    Scene* s = scene_ ? scene_ : (world_ ? world_->activeScene() : nullptr);
+    assert(s && "object moved to the root with no scene to hold it");
+    s->roots_.push_back(std::move(self));
+    SetWorldRecursive(world_, s);
+  }
+  if (keepWorld) {
+    transform_->SetPosition(pos);
+    transform_->SetRotation(rot);
+  }
+  bool now = activeInHierarchy();
+  if (world_ && was != now) {
+    if (now)
+      world_->ActivateTree(*this);
+    else
+      world_->DeactivateTree(*this);
+  }
+}
+
+Component* SceneObject::AttachComponent(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->object_ = this;
+  if (!raw->type_) raw->type_ = TypeRegistry::Global().Find(std::type_index(typeid(*raw)));
+  if (raw->name().empty()) raw->set_name(name());
+  components_.push_back(std::move(c));
+  if (world_ && activeInHierarchy()) {
+    world_->CreateComponent(*raw);
+    if (auto* b = dynamic_cast<Behaviour*>(raw); b && b->enabled() && !b->activated_ && activeInHierarchy() &&
+                                                 b->alive())
+      world_->ActivateBehaviour(*b);
+  }
+  return raw;
+}
+
+SceneObject* SceneObject::FindChild(std::string_view n) const {
+  for (const auto& c : children_)
+    if (c->name() == n) return c.get();
+  return nullptr;
+}
+
+}  // namespace rd

@@ -1,0 +1,110 @@
+#pragma once
+// A scene object: name, layer, own active flag, parent, ordered children, a transform and
+// components. It is active in the hierarchy when it and all its parents are active.
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/transform.h"
+
+namespace rd {
+
+class Scene;
+
+class SceneObject final : public Object {
+ public:
+  explicit SceneObject(std::string name = "Object");
+  ~SceneObject() override;
+
+  Transform& transform() const { return *transform_; }
+  int layer() const { return layer_; }
+  void set_layer(int layer) { layer_ = layer; }
+
+  bool activeSelf() const { return active_self_; }
+  bool activeInHierarchy() const;
+  // Runs OnCreate/OnActivate or OnDeactivate below this object at once when the change
+  // alters the hierarchy state of an object that belongs to a running world.
+  void SetActive(bool active);
+
+  SceneObject* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+  size_t childCount() const { return children_.size(); }
+  SceneObject* child(size_t i) const { return children_[i].get(); }
+  // Appends a child built outside the world; it is activated if it now is active in the
+  // hierarchy of a running world.
+  SceneObject* AddChild(std::unique_ptr<SceneObject> child);
+  // Moves this object below `parent` (nullptr = scene root). With `keepWorld` the world
+  // pose is kept, otherwise the local one.
+  void SetParent(SceneObject* parent, bool keepWorld = true);
+
+  Scene* scene() const { return scene_; }
+  World* world() const { return world_; }
+  bool inWorld() const { return world_ != nullptr; }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <class T, class... A>
+  T* AddComponent(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = c.get();
+    AttachComponent(std::move(c));
+    return raw;
+  }
+  Component* AttachComponent(std::unique_ptr<Component> c);
+
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  // This object, then its parents.
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+      if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  // This object and below it, depth first, parents before children; inactive objects
+  // (and what is below them) are skipped unless `includeInactive`.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeSelf()) return;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (const auto& ch : children_) ch->GetComponentsInChildren(out, includeInactive);
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeSelf()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (const auto& ch : children_)
+      if (T* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+
+  SceneObject* FindChild(std::string_view name) const;
+
+ private:
+  friend class World;
+  friend class Scene;
+  friend class Behaviour;
+  void SetWorldRecursive(World* w, Scene* s);
+
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<std::unique_ptr<SceneObject>> children_;
+  SceneObject* parent_ = nullptr;
+  Scene* scene_ = nullptr;
+  World* world_ = nullptr;
+  int layer_ = 0;
+  bool active_self_ = true;
+  bool destroy_pending_ = false;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
+
+}  // namespace rd

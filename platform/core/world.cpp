@@ -1,0 +1,390 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+
+#include "platform/core/registry.h"
+#include "platform/log/log.h"
+
+namespace rd {
+namespace {
+World* g_world = nullptr;
+// Physics steps one frame may run; more means the step length is far too small for the
+// frame, and the remainder is dropped rather than freezing the game.
+constexpr int kMaxPhysicsStepsPerFrame = 2000;
+}  // namespace
+
+World::World() : scheduler_(clock_), scheduler_scope_(scheduler_), previous_world_(g_world) {
+  g_world = this;
+  behaviours_.reserve(256);
+  first_frame_pending_.reserve(64);
+}
+
+World::~World() {
+  // Tear down like an unload: every object is deactivated and destroyed in order.
+  for (auto& s : scenes_)
+    for (auto& r : s->roots_) Destroy(r.get());
+  FlushDestroyed();
+  scenes_.clear();
+  for (auto it = service_order_.rbegin(); it != service_order_.rend(); ++it) it->reset();
+  services_.clear();
+  service_order_.clear();
+  scheduler_.DestroyDetached();
+  if (g_world == this) g_world = previous_world_;
+}
+
+World* World::Current() { return g_world; }
+
+Scene& World::CreateScene(std::string name, int buildIndex) {
+  scenes_.push_back(std::make_unique<Scene>(std::move(name), buildIndex));
+  Scene& s = *scenes_.back();
+  if (!active_scene_) active_scene_ = &s;
+  return s;
+}
+
+void World::UnloadScene(Scene* s) {
+  if (!s || s->unloading_) return;
+  s->unloading_ = true;
+  for (auto& r : s->roots_) Destroy(r.get());
+}
+
+SceneObject* World::AddRoot(std::unique_ptr<SceneObject> root, Scene* scene) {
+  assert(root && !root->parent() && !root->inWorld());
+  if (!scene) scene = active_scene_ ? active_scene_ : &CreateScene("Untitled");
+  SceneObject* raw = root.get();
+  scene->roots_.push_back(std::move(root));
+  raw->SetWorldRecursive(this, scene);
+  if (raw->activeInHierarchy()) ActivateTree(*raw);
+  return raw;
+}
+
+SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
+  auto o = std::make_unique<SceneObject>(std::move(name));
+  if (parent) return parent->AddChild(std::move(o));
+  return AddRoot(std::move(o));
+}
+
+namespace {
+void CollectActive(SceneObject& o, std::vector<SceneObject*>& out) {
+  if (!o.activeSelf()) return;
+  out.push_back(&o);
+  for (auto& c : o.children()) CollectActive(*c, out);
+}
+
+std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, std::unordered_map<Object*, Object*>& map,
+                                       std::vector<Component*>& made) {
+  auto dst = std::make_unique<SceneObject>(src.name());
+  dst->set_layer(src.layer());
+  dst->SetActive(src.activeSelf());
+  Transform& st = src.transform();
+  Transform& dt = dst->transform();
+  dt.localPosition = st.localPosition;
+  dt.localRotation = st.localRotation;
+  dt.localScale = st.localScale;
+  map[const_cast<SceneObject*>(&src)] = dst.get();
+  map[&st] = &dt;
+  for (const auto& c : src.components()) {
+    if (c.get() == &st) continue;
+    const TypeInfo* t = c->type() ? c->type() : TypeRegistry::Global().Find(std::type_index(typeid(*c)));
+    assert(t && "instantiating a component whose type is not registered");
+    std::unique_ptr<Object> made_obj = t->create();
+    auto* comp = static_cast<Component*>(made_obj.release());
+    t->copy(*c, *comp);
+    comp->set_name(c->name());
+    if (auto* sb = dynamic_cast<const Behaviour*>(c.get())) static_cast<Behaviour*>(comp)->set_enabled(sb->enabled());
+    map[c.get()] = comp;
+    made.push_back(comp);
+    dst->AttachComponent(std::unique_ptr<Component>(comp));
+  }
+  for (const auto& ch : src.children()) dst->AddChild(CloneTree(*ch, map, made));
+  return dst;
+}
+}  // namespace
+
+SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent) {
+  std::unordered_map<Object*, Object*> map;
+  std::vector<Component*> made;
+  std::unique_ptr<SceneObject> copy = CloneTree(source, map, made);
+  RemapFn fn = [&map](Object* o) -> Object* {
+    auto it = map.find(o);
+    return it == map.end() ? nullptr : it->second;
+  };
+  for (Component* c : made) c->type()->remap(*c, fn);
+  if (parent) return parent->AddChild(std::move(copy));
+  return AddRoot(std::move(copy));
+}
+
+void World::Destroy(SceneObject* o) {
+  if (!o || o->destroy_pending_ || !o->alive()) return;
+  o->destroy_pending_ = true;
+  destroy_objects_.emplace_back(o);
+}
+
+void World::Destroy(Component* c) {
+  if (!c || !c->alive()) return;
+  assert(dynamic_cast<Transform*>(c) == nullptr && "a transform goes with its object");
+  destroy_components_.emplace_back(c);
+}
+
+void World::VisitActive(const std::function<bool(SceneObject&)>& fn) const {
+  struct Walk {
+    const std::function<bool(SceneObject&)>& fn;
+    bool operator()(SceneObject& o) const {
+      if (!o.activeSelf()) return true;
+      if (!fn(o)) return false;
+      for (auto& c : o.children())
+        if (!(*this)(*c)) return false;
+      return true;
+    }
+  } walk{fn};
+  for (auto& s : scenes_)
+    for (auto& r : s->roots_)
+      if (!walk(*r)) return;
+}
+
+void World::CreateComponent(Component& c) {
+  if (c.created_) return;
+  c.created_ = true;
+  c.OnCreate();
+}
+
+void World::ActivateTree(SceneObject& root) {
+  std::vector<SceneObject*> objects;
+  CollectActive(root, objects);
+  std::vector<Ref<Component>> comps;
+  for (SceneObject* o : objects) {
+    if (!o->alive() || !o->activeInHierarchy() || o->world_ != this) continue;
+    comps.clear();
+    for (auto& c : o->components_) comps.emplace_back(c.get());
+    for (auto& ref : comps) {
+      Component* c = ref.get();
+      if (!c || !o->activeInHierarchy()) continue;
+      CreateComponent(*c);
+      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->alive() && b->enabled_ && !b->activated_ && o->activeInHierarchy())
+        ActivateBehaviour(*b);
+    }
+  }
+}
+
+void World::DeactivateTree(SceneObject& root) {
+  std::vector<SceneObject*> objects;
+  // The root is already marked inactive (or is being destroyed); walk what was active.
+  std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+    objects.push_back(&o);
+    for (auto& c : o.children())
+      if (c->activeSelf()) collect(*c);
+  };
+  collect(root);
+  for (SceneObject* o : objects) {
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->activated_) DeactivateBehaviour(*b);
+    }
+  }
+}
+
+void World::ActivateBehaviour(Behaviour& b) {
+  b.activated_ = true;
+  b.slot_ = static_cast<int>(behaviours_.size());
+  behaviours_.push_back(&b);
+  if (!b.first_frame_done_) first_frame_pending_.push_back(&b);
+  b.OnActivate();
+}
+
+void World::DeactivateBehaviour(Behaviour& b) {
+  if (!b.activated_) return;
+  b.activated_ = false;
+  if (b.slot_ >= 0) behaviours_[static_cast<size_t>(b.slot_)] = nullptr;
+  b.slot_ = -1;
+  behaviours_dirty_ = true;
+  b.StopAllRoutines();
+  b.OnDeactivate();
+  CompactBehaviours();
+}
+
+void World::CompactBehaviours() {
+  if (walking_ > 0 || !behaviours_dirty_) return;
+  size_t w = 0;
+  for (size_t r = 0; r < behaviours_.size(); ++r) {
+    if (Behaviour* b = behaviours_[r]) {
+      b->slot_ = static_cast<int>(w);
+      behaviours_[w++] = b;
+    }
+  }
+  behaviours_.resize(w);
+  behaviours_dirty_ = false;
+}
+
+template <class F>
+void World::ForEachBehaviour(F&& f) {
+  ++walking_;
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    // A behaviour activated during this frame waits for its first-frame call.
+    if (b && b->first_frame_done_) f(*b);
+  }
+  --walking_;
+  CompactBehaviours();
+}
+
+void World::RunFirstFrames() {
+  // A first-frame call may activate more behaviours; they get theirs in the same pass.
+  for (size_t i = 0; i < first_frame_pending_.size(); ++i) {
+    Behaviour* b = first_frame_pending_[i];
+    if (!b->activated_ || b->first_frame_done_) continue;
+    b->first_frame_done_ = true;
+    b->OnFirstFrame();
+  }
+  first_frame_pending_.clear();
+}
+
+void World::RunHooks(Phase p) {
+  auto& list = hooks_[static_cast<int>(p)];
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].fn) list[i].fn();
+  }
+}
+
+uint64_t World::AddHook(Phase phase, Hook hook) {
+  uint64_t id = ++next_hook_;
+  hooks_[static_cast<int>(phase)].push_back(HookEntry{id, std::move(hook)});
+  return id;
+}
+
+void World::RemoveHook(uint64_t id) {
+  for (auto& list : hooks_) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (it->id == id) {
+        list.erase(it);
+        return;
+      }
+    }
+  }
+}
+
+void World::Step(double realSeconds) {
+  clock_.BeginFrame(realSeconds);
+  RunFirstFrames();
+
+  int steps = 0;
+  while (clock_.PhysicsStepDue()) {
+    if (++steps > kMaxPhysicsStepsPerFrame) {
+      clock_.physicsTime = clock_.gameTime;
+      break;
+    }
+    clock_.physicsTime += clock_.physicsStep;
+    clock_.inPhysicsStep = true;
+    ForEachBehaviour([](Behaviour& b) { b.OnPhysicsStep(); });
+    RunHooks(Phase::PhysicsStepBegin);
+    RunHooks(Phase::PhysicsSimulate);
+    RunHooks(Phase::PhysicsCallbacks);
+    clock_.inPhysicsStep = false;
+    RunFirstFrames();
+  }
+
+  RunHooks(Phase::Input);
+  ForEachBehaviour([](Behaviour& b) { b.OnFrame(); });
+  scheduler_.RunDue();
+  RunHooks(Phase::FrameTweens);
+  ForEachBehaviour([](Behaviour& b) { b.OnLateFrame(); });
+  RunHooks(Phase::AfterUpdate);
+  RunHooks(Phase::Render);
+  FlushDestroyed();
+  RunHooks(Phase::EndOfFrame);
+  FlushDestroyed();
+}
+
+void World::DestroyNow(SceneObject& o) {
+  if (o.activeInHierarchy() || o.activeSelf()) {
+    // Deactivate what is active below it.
+    bool wasActive = o.activeInHierarchy();
+    if (wasActive) DeactivateTree(o);
+  }
+  std::function<void(SceneObject&)> finish = [&](SceneObject& x) {
+    for (auto& c : x.children_) finish(*c);
+    for (auto& c : x.components_) {
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        b->StopAllRoutines();
+        for (auto& t : b->tasks_) t.Cancel();
+        b->tasks_.clear();
+      }
+      if (c->created_ && c.get() != x.transform_) c->OnDestroyed();
+    }
+  };
+  finish(o);
+  std::function<void(SceneObject&)> kill = [&](SceneObject& x) {
+    for (auto& c : x.children_) kill(*c);
+    for (auto& c : x.components_) c->MarkDead();
+    x.MarkDead();
+  };
+  kill(o);
+  std::unique_ptr<SceneObject> owned;
+  if (SceneObject* p = o.parent_) {
+    auto& v = p->children_;
+    auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == &o; });
+    if (it != v.end()) {
+      owned = std::move(*it);
+      v.erase(it);
+    }
+  } else if (Scene* s = o.scene_) {
+    auto& v = s->roots_;
+    auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == &o; });
+    if (it != v.end()) {
+      owned = std::move(*it);
+      v.erase(it);
+    }
+  }
+  owned.reset();
+}
+
+void World::FlushDestroyed() {
+  while (!destroy_objects_.empty() || !destroy_components_.empty()) {
+    std::vector<Ref<Component>> comps = std::move(destroy_components_);
+    destroy_components_.clear();
+    for (auto& ref : comps) {
+      Component* c = ref.get();
+      if (!c) continue;
+      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        DeactivateBehaviour(*b);
+        for (auto& t : b->tasks_) t.Cancel();
+        b->tasks_.clear();
+      }
+      if (c->created_) c->OnDestroyed();
+      c->MarkDead();
+      auto& v = c->object_->components_;
+      auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == c; });
+      if (it != v.end()) v.erase(it);
+    }
+    std::vector<Ref<SceneObject>> objs = std::move(destroy_objects_);
+    destroy_objects_.clear();
+    for (auto& ref : objs)
+      if (SceneObject* o = ref.get()) DestroyNow(*o);
+  }
+  // Scenes whose unload has emptied them go away.
+  for (auto it = scenes_.begin(); it != scenes_.end();) {
+    if ((*it)->unloading_ && (*it)->roots_.empty()) {
+      if (active_scene_ == it->get()) active_scene_ = nullptr;
+      it = scenes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!active_scene_ && !scenes_.empty()) active_scene_ = scenes_.front().get();
+}
+
+void World::Quit() {
+  if (quit_done_) return;
+  quit_done_ = true;
+  std::vector<Ref<Component>> all;
+  std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+    for (auto& c : o.components()) all.emplace_back(c.get());
+    for (auto& ch : o.children()) collect(*ch);
+  };
+  for (auto& s : scenes_)
+    for (auto& r : s->roots_) collect(*r);
+  for (auto& ref : all)
+    if (Component* c = ref.get(); c && c->created()) c->OnQuit();
+}
+
+}  // namespace rd

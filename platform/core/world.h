@@ -1,0 +1,175 @@
+#pragma once
+// The running game: clocks, loaded scenes, the frame loop, deferred destruction, search
+// by type, instantiation and the engine services of the running game.
+//
+// Frame order (Step), the contract every component relies on:
+//   1. first-frame calls of behaviours activated since the last frame
+//   2. physics steps, as many as game time needs; each: OnPhysicsStep of behaviours,
+//      physics-step hooks (tweens), simulation, then trigger/contact callbacks
+//   3. input sampled
+//   4. OnFrame of behaviours
+//   5. task and routine continuations due this frame
+//   6. frame-step tweens
+//   7. OnLateFrame of behaviours
+//   8. after-update hooks (cameras), then render
+//   9. end of frame: deferred destruction, then scene operations (load/unload completion)
+// A world is the current one (its scheduler receives new waits) from construction on.
+
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/tasks/scheduler.h"
+#include "platform/time/clock.h"
+
+namespace rd {
+
+enum class Phase {
+  PhysicsStepBegin,   // after OnPhysicsStep, before the simulation (physics-step tweens)
+  PhysicsSimulate,    // the simulation itself
+  PhysicsCallbacks,   // trigger and contact delivery
+  Input,              // input sampling
+  FrameTweens,        // frame-step tweens
+  AfterUpdate,        // after OnLateFrame: cameras and camera shake
+  Render,
+  EndOfFrame,         // after deferred destruction: scene operations
+  Count
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* Current();
+
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  Scheduler& scheduler() { return scheduler_; }
+
+  // --- scenes
+  Scene& CreateScene(std::string name, int buildIndex = -1);
+  const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+  Scene* activeScene() const { return active_scene_; }
+  void SetActiveScene(Scene* s) { active_scene_ = s; }
+  // Destroys every object of the scene at the end of the frame and then removes it.
+  void UnloadScene(Scene* s);
+  // Appends a root built outside the world to `scene` (default: the active scene, which
+  // is created if there is none) and activates it if active.
+  SceneObject* AddRoot(std::unique_ptr<SceneObject> root, Scene* scene = nullptr);
+  // An empty object at the root of the active scene, or below `parent`.
+  SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+
+  // Deep copy of `source` (which may be inside or outside the world): objects, components
+  // with their described fields, references into the copied tree remapped to the copies.
+  // The copy goes below `parent` or to the root of the active scene, and active copies
+  // run OnCreate/OnActivate before this returns.
+  SceneObject* Instantiate(const SceneObject& source, SceneObject* parent = nullptr);
+  // Deferred to the end of the frame: deactivation, then OnDestroyed, then release.
+  void Destroy(SceneObject* o);
+  void Destroy(Component* c);
+
+  // --- search: active objects of the loaded scenes, in scene order, then depth first,
+  // parents before children, siblings and components in order.
+  template <class T>
+  T* FindObjectOfType() const {
+    T* found = nullptr;
+    VisitActive([&](SceneObject& o) {
+      if (!found) found = o.GetComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out) const {
+    VisitActive([&](SceneObject& o) {
+      for (const auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      return true;
+    });
+  }
+  // Visits active objects in search order until `fn` returns false.
+  void VisitActive(const std::function<bool(SceneObject&)>& fn) const;
+
+  // --- frame loop
+  void Step(double realSeconds);
+  // Runs OnQuit on every created component of the loaded scenes (once).
+  void Quit();
+  bool quitting() const { return quit_done_; }
+  void RequestQuit() { quit_requested_ = true; }
+  bool quitRequested() const { return quit_requested_; }
+
+  using Hook = std::function<void()>;
+  // Hooks run in the order added within their phase. Returns an id for RemoveHook.
+  uint64_t AddHook(Phase phase, Hook hook);
+  void RemoveHook(uint64_t id);
+
+  // --- services: engine systems owned by the world (tweens, physics, input, cameras...),
+  // created on first use with the world as their constructor argument and destroyed
+  // after the scenes, in reverse order of creation.
+  template <class T>
+  T& Service() {
+    auto it = services_.find(std::type_index(typeid(T)));
+    if (it != services_.end()) return *static_cast<T*>(it->second.get());
+    auto sp = std::make_shared<T>(*this);
+    T& ref = *sp;
+    services_.emplace(std::type_index(typeid(T)), sp);
+    service_order_.push_back(sp);
+    return ref;
+  }
+  template <class T>
+  T* FindService() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  size_t behaviourCount() const { return behaviours_.size(); }
+
+ private:
+  friend class SceneObject;
+  friend class Behaviour;
+
+  void ActivateTree(SceneObject& root);
+  void DeactivateTree(SceneObject& root);
+  void ActivateBehaviour(Behaviour& b);
+  void DeactivateBehaviour(Behaviour& b);
+  void CreateComponent(Component& c);
+  void RunFirstFrames();
+  template <class F>
+  void ForEachBehaviour(F&& f);
+  void RunHooks(Phase p);
+  void FlushDestroyed();
+  void DestroyNow(SceneObject& o);
+  void CompactBehaviours();
+
+  Clock clock_;
+  Scheduler scheduler_;
+  Scheduler::Scope scheduler_scope_;
+  World* previous_world_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  Scene* active_scene_ = nullptr;
+  std::vector<Behaviour*> behaviours_;  // activated, in activation order; null = removed
+  std::vector<Behaviour*> first_frame_pending_;
+  bool behaviours_dirty_ = false;
+  int walking_ = 0;
+  std::vector<Ref<SceneObject>> destroy_objects_;
+  std::vector<Ref<Component>> destroy_components_;
+  struct HookEntry {
+    uint64_t id;
+    Hook fn;
+  };
+  std::vector<HookEntry> hooks_[static_cast<int>(Phase::Count)];
+  uint64_t next_hook_ = 0;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  std::vector<std::shared_ptr<void>> service_order_;
+  bool quit_requested_ = false;
+  bool quit_done_ = false;
+};
+
+}  // namespace rd
