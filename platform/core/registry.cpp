@@ -54,7 +54,7 @@ void WiredEvent::Invoke() const {
   for (const WiredCall& call : calls) {
     Component* c = call.target.get();
     if (!c) continue;
-    const TypeInfo* t = c->type() ? c->type() : TypeRegistry::Global().Find(std::type_index(typeid(*c)));
+    const TypeInfo* t = c->type() ? c->type() : TypeRegistry::Global().Find(std::type_index(typeid(static_cast<const Component&>(*c))));
     if (t && t->invoke) t->invoke(*c, call.op);
   }
 }

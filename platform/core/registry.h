@@ -13,6 +13,7 @@
 
 #include "platform/core/describe.h"
 #include "platform/core/object.h"
+#include "platform/json/json.h"
 
 namespace rd {
 
@@ -30,7 +31,8 @@ struct TypeInfo {
   bool (*invoke)(Object& o, std::string_view op) = nullptr;
   std::vector<std::string> fields;
   std::vector<std::string> ops;
-  // Filled by the scene module: reads the fields of one object from its JSON description.
+  // Reads the fields of one object from the "fields" object of its scene or asset entry.
+  using Reader = bool (*)(Object& o, const json::Document& fields, json::ReadContext& ctx);
   const void* reader = nullptr;
 
   bool HasOp(std::string_view op) const;
@@ -148,6 +150,10 @@ class TypeRegistry {
       T::Describe(v);
       return v.done;
     };
+    TypeInfo::Reader reader = [](Object& o, const json::Document& fields, json::ReadContext& ctx) {
+      return static_cast<bool>(json::FromJson(fields, static_cast<T&>(o), ctx));
+    };
+    info->reader = reinterpret_cast<const void*>(reader);
     detail::NameVisitor names{*info};
     T::Describe(names);
     return Add(std::move(info));

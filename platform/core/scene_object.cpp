@@ -111,7 +111,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
-  if (!raw->type_) raw->type_ = TypeRegistry::Global().Find(std::type_index(typeid(*raw)));
+  if (!raw->type_) raw->type_ = TypeRegistry::Global().Find(std::type_index(typeid(static_cast<const Component&>(*raw))));
   if (raw->name().empty()) raw->set_name(name());
   components_.push_back(std::move(c));
   if (world_ && activeInHierarchy()) {

@@ -74,6 +74,9 @@ class World {
   // Deferred to the end of the frame: deactivation, then OnDestroyed, then release.
   void Destroy(SceneObject* o);
   void Destroy(Component* c);
+  // Carries out the destruction deferred so far, now. For scene operations at the end of a
+  // frame, which must not let a replaced scene's objects meet the new ones.
+  void FinishDestruction() { FlushDestroyed(); }
 
   // --- search: active objects of the loaded scenes, in scene order, then depth first,
   // parents before children, siblings and components in order.

@@ -12,7 +12,8 @@
 // Built in: bool, integers (range-checked; an integral-valued number like 2.0 is accepted, 1.5
 // is not), float and double, std::string, enums (as integers), std::vector, glm vectors and
 // quaternions (arrays; a quaternion is [x, y, z, w]), rd::Ref (an id resolved by the context)
-// and every Described record (an object, keys in declaration order).
+// and every Described record (an object, keys in declaration order). A non-finite float has no
+// JSON form: it is written as null, which then reads back as a fault, never as a number.
 
 #include <array>
 #include <cmath>
@@ -31,7 +32,9 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/scene_object.h"
 #include "platform/json/context.h"
 #include "platform/json/describe.h"
 
@@ -316,6 +319,24 @@ struct Codec<glm::qua<T, Q>> {
   }
 };
 
+// A colour is [r, g, b, a], each 0..1; [r, g, b] means opaque.
+template <>
+struct Codec<Color> {
+  static void Write(const Color& c, Document& out, WriteContext&) { out = Document::array({c.r, c.g, c.b, c.a}); }
+  static bool Read(const Document& in, Color& out, ReadContext& ctx) {
+    if (!in.is_array() || (in.size() != 3 && in.size() != 4))
+      return ctx.Fail("expected a colour [r, g, b] or [r, g, b, a], " + detail::Found(in));
+    float v[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      auto at = ctx.At(i);
+      if (!in[i].is_number()) return ctx.Fail("expected a number, " + detail::Found(in[i]));
+      v[i] = in[i].get<float>();
+    }
+    out = Color{v[0], v[1], v[2], v[3]};
+    return true;
+  }
+};
+
 // A reference is the referenced object's id, or null for an empty reference.
 template <class T>
 struct Codec<Ref<T>> {
@@ -335,6 +356,11 @@ struct Codec<Ref<T>> {
     const auto& id = in.get_ref<const std::string&>();
     Object* found = ctx.resolver ? ctx.resolver->ResolveObject(id) : nullptr;
     T* typed = dynamic_cast<T*>(found);
+    // An object's id also names its transform and its components: the field's type picks.
+    if constexpr (std::is_base_of_v<Component, T>) {
+      if (!typed)
+        if (auto* so = dynamic_cast<SceneObject*>(found)) typed = so->GetComponent<T>();
+    }
     if (!typed) return detail::FailReference(ctx, id, typeid(T), found);
     out = Ref<T>(typed);
     return true;

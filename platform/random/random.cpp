@@ -53,7 +53,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
                           static_cast<std::int64_t>(bits % span));
 }
 
-float Random::Range(float min, float max) { return random_detail::RangeFromBits(engine_(), min, max); }
+float Random::Range(float min, float max) {
+  return random_detail::RangeFromBits(engine_(), min, max);
+}
 
 glm::quat Random::Rotation() {
   // Uniform point on the unit 3-sphere from three uniform numbers (Shoemake, Graphics Gems III).
@@ -64,10 +66,10 @@ glm::quat Random::Rotation() {
   const double b = std::sqrt(u1);
   const double t2 = kTwoPi * u2;
   const double t3 = kTwoPi * u3;
-  return glm::normalize(glm::quat(static_cast<float>(b * std::cos(t3)),   // w
-                                  static_cast<float>(a * std::sin(t2)),   // x
-                                  static_cast<float>(a * std::cos(t2)),   // y
-                                  static_cast<float>(b * std::sin(t3)))); // z
+  return glm::normalize(glm::quat(static_cast<float>(b * std::cos(t3)),    // w
+                                  static_cast<float>(a * std::sin(t2)),    // x
+                                  static_cast<float>(a * std::cos(t2)),    // y
+                                  static_cast<float>(b * std::sin(t3))));  // z
 }
 
 namespace random_detail {

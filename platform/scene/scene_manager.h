@@ -46,6 +46,9 @@ class SceneManager {
   // Replaces all loaded scenes at the end of this frame.
   void LoadScene(int buildIndex);
   void LoadScene(const std::string& name);
+  // Loads a scene at once, replacing whatever is loaded, and makes it active: the start of
+  // a run, before the first frame.
+  Scene& StartWith(int buildIndex);
 
   int sceneCount() const;         // loaded scenes, by position
   Scene* GetSceneAt(int position) const;

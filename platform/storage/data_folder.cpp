@@ -28,12 +28,12 @@ std::optional<DataFolder> DataFolder::Open(std::string_view path, Result* error)
     return DataFolder(std::move(folder));
   }
   if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-  return fail(Result::Error("cannot use " + folder + " as the data folder: " + ec.message(),
-                            ec.value()));
+  return fail(
+      Result::Error("cannot use " + folder + " as the data folder: " + ec.message(), ec.value()));
 }
 
-std::optional<DataFolder> DataFolder::ForUser(std::string_view organisation,
-                                              std::string_view app, Result* error) {
+std::optional<DataFolder> DataFolder::ForUser(std::string_view organisation, std::string_view app,
+                                              Result* error) {
   const std::string org(organisation);
   const std::string name(app);
   char* pref = SDL_GetPrefPath(org.c_str(), name.c_str());

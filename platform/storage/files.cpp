@@ -1,14 +1,12 @@
 #include "platform/storage/files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <vector>
 
 #include "platform/log/log.h"
 
@@ -83,14 +81,15 @@ Result WriteTextAtomic(const std::string& path, std::string_view text,
   const auto fault = [&](WriteStage stage) {
     return options.fault ? options.fault(stage) : Fault::None;
   };
-  const auto crashed = [&] {
-    return Result::Error("simulated crash while writing " + path);
-  };
+  const auto crashed = [&] { return Result::Error("simulated crash while writing " + path); };
 
   switch (fault(WriteStage::CreateTemp)) {
-    case Fault::Crash: return crashed();
-    case Fault::Fail: return SystemError("cannot create a temporary file beside", path, EACCES);
-    case Fault::None: break;
+    case Fault::Crash:
+      return crashed();
+    case Fault::Fail:
+      return SystemError("cannot create a temporary file beside", path, EACCES);
+    case Fault::None:
+      break;
   }
   // Beside the target so the final rename stays within one file system.
   std::string temp = path + ".tmp.XXXXXX";
@@ -112,14 +111,19 @@ Result WriteTextAtomic(const std::string& path, std::string_view text,
     case Fault::Fail:
       WriteAll(fd, text.data(), half);
       return give_up("cannot write", ENOSPC);
-    case Fault::None: break;
+    case Fault::None:
+      break;
   }
   if (!WriteAll(fd, text.data(), text.size())) return give_up("cannot write", errno);
 
   switch (fault(WriteStage::Sync)) {
-    case Fault::Crash: ::close(fd); return crashed();
-    case Fault::Fail: return give_up("cannot write", EIO);
-    case Fault::None: break;
+    case Fault::Crash:
+      ::close(fd);
+      return crashed();
+    case Fault::Fail:
+      return give_up("cannot write", EIO);
+    case Fault::None:
+      break;
   }
   if (::fsync(fd) != 0) return give_up("cannot write", errno);
   // close() can be the first to report a failed write (network file systems).
@@ -128,18 +132,23 @@ Result WriteTextAtomic(const std::string& path, std::string_view text,
   if (closed != 0) return give_up("cannot write", errno);
 
   switch (fault(WriteStage::Rename)) {
-    case Fault::Crash: return crashed();
-    case Fault::Fail: return give_up("cannot replace", EIO);
-    case Fault::None: break;
+    case Fault::Crash:
+      return crashed();
+    case Fault::Fail:
+      return give_up("cannot replace", EIO);
+    case Fault::None:
+      break;
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) return give_up("cannot replace", errno);
 
   switch (fault(WriteStage::SyncFolder)) {
-    case Fault::Crash: return crashed();
-    case Fault::Fail: rd::log::Errorf("cannot sync folder {}: {}", FolderOf(path),
-                                      std::strerror(EIO));
+    case Fault::Crash:
+      return crashed();
+    case Fault::Fail:
+      rd::log::Errorf("cannot sync folder {}: {}", FolderOf(path), std::strerror(EIO));
       return Result::Ok();
-    case Fault::None: break;
+    case Fault::None:
+      break;
   }
   SyncFolder(FolderOf(path));
   return Result::Ok();

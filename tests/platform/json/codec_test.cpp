@@ -89,7 +89,9 @@ TEST_F(RefCodec, BadReferencesNameTheIdAndTheExpectedType) {
   };
   const Case cases[] = {
       {R"({"target": "ghost"})", "/target", {"no object with id \"ghost\"", "Enemy"}},
-      {R"({"target": "coin"})", "/target", {"object \"coin\" is a", "Pickup", "expected a", "Enemy"}},
+      {R"({"target": "coin"})",
+       "/target",
+       {"object \"coin\" is a", "Pickup", "expected a", "Enemy"}},
       {R"({"wave": ["grunt", "coin"]})", "/wave/1", {"\"coin\"", "Pickup"}},
       {R"({"target": 3})", "/target", {"expected an object id or null, got 3"}},
       {R"({"anything": {"id": "grunt"}})", "/anything", {"got object"}},
@@ -124,25 +126,26 @@ TEST_F(RefCodec, WritesIdsOrNull) {
   doomed.MarkDead();
   EXPECT_EQ(rd::json::ToJson(s, write).dump(),
             R"({"target":"boss","anything":null,"wave":["grunt",null,null]})");
-  EXPECT_EQ(rd::json::ToJson(s).dump(), R"({"target":null,"anything":null,"wave":[null,null,null]})");
+  EXPECT_EQ(rd::json::ToJson(s).dump(),
+            R"({"target":null,"anything":null,"wave":[null,null,null]})");
 }
 
 // A type taught to the coding from outside, as the scene loader does for its handles.
-struct Color {
+struct Tint {
   int r = 0, g = 0, b = 0;
-  bool operator==(const Color&) const = default;
+  bool operator==(const Tint&) const = default;
 };
 
 }  // namespace
 
 template <>
-struct rd::json::Codec<Color> {
-  static void Write(const Color& c, Document& out, WriteContext&) {
+struct rd::json::Codec<Tint> {
+  static void Write(const Tint& c, Document& out, WriteContext&) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
     out = text;
   }
-  static bool Read(const Document& in, Color& out, ReadContext& ctx) {
+  static bool Read(const Document& in, Tint& out, ReadContext& ctx) {
     unsigned r = 0, g = 0, b = 0;
     if (!in.is_string() ||
         std::sscanf(in.get_ref<const std::string&>().c_str(), "#%2x%2x%2x", &r, &g, &b) != 3) {
@@ -156,8 +159,8 @@ struct rd::json::Codec<Color> {
 namespace {
 
 struct Palette {
-  Color main;
-  std::vector<Color> extra;
+  Tint main;
+  std::vector<Tint> extra;
   template <class F>
   static void Describe(F& f) {
     f.Field("main", &Palette::main);

@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -307,8 +310,7 @@ class JsonFault : public testing::Test {
 
 TEST_F(JsonFault, SaveRecordFaultsNameThePath) {
   const Fault faults[] = {
-      {R"({"Level": 7, "Currency": "lots"})", "/Currency",
-       "expected a 32-bit integer, got string"},
+      {R"({"Level": 7, "Currency": "lots"})", "/Currency", "expected a 32-bit integer, got string"},
       {R"({"Level": 1.5})", "/Level", "expected a 32-bit integer, got 1.5"},
       {R"({"Level": 2147483648})", "/Level", "got 2147483648"},
       {R"({"Level": -2147483649})", "/Level", "got -2147483649"},

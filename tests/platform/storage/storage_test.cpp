@@ -176,8 +176,8 @@ TEST_F(StorageTest, InterruptedWriteNeverTearsTheTarget) {
       ASSERT_EQ(temps.size(), 1u);
       EXPECT_THAT(temps[0], testing::StartsWith("save_data.json."));
       const std::string partial = Get(In(temps[0]));
-      EXPECT_EQ(partial, c.stage == WriteStage::Write ? new_text.substr(0, new_text.size() / 2)
-                                                      : new_text);
+      EXPECT_EQ(partial,
+                c.stage == WriteStage::Write ? new_text.substr(0, new_text.size() / 2) : new_text);
     }
   }
 }

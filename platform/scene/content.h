@@ -1,0 +1,80 @@
+#pragma once
+// The game's content folder: the build list (content/build.json, scene files by build
+// index, 0 = main), scene files and asset files (content/assets/<Name>.json). Assets are
+// loaded once and shared by reference: every scene that names the same asset gets the
+// same object. A World service: world.Service<Content>().
+//
+// File formats (all JSON):
+//   build.json   {"scenes": ["scenes/main.json", "scenes/level_1.json", ...]}
+//   asset file   {"type": "GameSettings", "fields": {"delayBeforeWin": 0.5, ...}}
+//   scene file   {"name": "Main", "objects": [OBJECT...], "templates": [OBJECT...]}
+//   OBJECT       {"id": "player", "name": "Player", "layer": "Player", "active": true,
+//                 "position": [x,y,z], "rotation": [pitch,yaw,roll] (degrees), "scale": [x,y,z],
+//                 "components": [{"type": "Rigidbody", "enabled": true, "fields": {...}}],
+//                 "children": [OBJECT...]}
+// A reference field holds the id of an object of the same file ("player": the object, its
+// transform, or its first component of the field's type), of a template, or
+// "asset:Name" for an asset. Every key is checked: an unknown component type, field or key,
+// a wrong value type or a dangling reference is a ContentError naming the file, the JSON
+// path and what was expected, and nothing of that file is applied.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/asset.h"
+#include "platform/core/scene_object.h"
+#include "platform/scene/scene_manager.h"
+
+namespace rd {
+
+class World;
+
+// A scene file turned into detached objects, ready to be added to a world.
+struct LoadedScene {
+  std::string name;
+  std::string file;
+  std::vector<std::unique_ptr<SceneObject>> roots;
+  // Objects that are only instantiated (never active themselves); they live as long as the
+  // scene does.
+  std::vector<std::unique_ptr<SceneObject>> templates;
+};
+
+class Content {
+ public:
+  explicit Content(World& world);
+  ~Content();
+
+  // Defaults to AppPaths::contentFolder, or the RAGDASH_CONTENT environment variable.
+  const std::string& folder();
+  void SetFolder(std::string folder);
+
+  int sceneCount();
+  const std::string& ScenePath(int buildIndex);   // relative to the folder
+  std::string SceneName(int buildIndex);          // the scene file's "name"
+  int BuildIndexOf(const std::string& name);      // -1 if none
+
+  // Throws ContentError.
+  std::unique_ptr<LoadedScene> LoadScene(int buildIndex);
+  std::unique_ptr<LoadedScene> LoadSceneFile(const std::string& relativePath);
+  Asset* GetAsset(const std::string& name);
+  template <class T>
+  T* Get(const std::string& name) {
+    return dynamic_cast<T*>(GetAsset(name));
+  }
+
+  // Reads a whole file below the folder; throws ContentError naming it.
+  std::string ReadFile(const std::string& relativePath);
+
+ private:
+  void LoadBuildList();
+  World& world_;
+  std::string folder_;
+  bool build_loaded_ = false;
+  std::vector<std::string> scenes_;
+  std::vector<std::string> names_;
+  std::map<std::string, std::unique_ptr<Asset>> assets_;
+};
+
+}  // namespace rd
