@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/launcher.h"
+#include "app/script.h"
+
+namespace rd::app {
+namespace {
+
+TEST(ScriptTest, ParsesEveryCommandAndSkipsCommentsAndBlankLines) {
+  Script s;
+  auto err = ParseScript("s.txt",
+                         "# a bot\n"
+                         "wait 0.5\n"
+                         "\n"
+                         "tap   # the centre\n"
+                         "tap 0.25 0.75\n"
+                         "press StartGame\n"
+                         "hold 0 1\n"
+                         "release\n"
+                         "key Space\n"
+                         "quit\n",
+                         s);
+  ASSERT_FALSE(err) << *err;
+  ASSERT_EQ(s.commands.size(), 8u);
+  using K = ScriptCommand::Kind;
+  EXPECT_EQ(s.commands[0].kind, K::Wait);
+  EXPECT_FLOAT_EQ(s.commands[0].seconds, 0.5f);
+  EXPECT_FLOAT_EQ(s.commands[1].x, 0.5f);
+  EXPECT_FLOAT_EQ(s.commands[2].x, 0.25f);
+  EXPECT_FLOAT_EQ(s.commands[2].y, 0.75f);
+  EXPECT_EQ(s.commands[3].name, "StartGame");
+  EXPECT_EQ(s.commands[3].line, 6);
+  EXPECT_EQ(s.commands[7].kind, K::Quit);
+}
+
+TEST(ScriptTest, ErrorsNameTheFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"jump\n", "s.txt:1: unknown command \"jump\""},
+      {"wait\n", "s.txt:1: usage: wait SECONDS"},
+      {"\nwait -1\n", "s.txt:2: wait takes a number of seconds >= 0"},
+      {"wait soon\n", "s.txt:1: wait takes a number"},
+      {"tap 1.5 0.5\n", "s.txt:1: screen point 1.5 0.5 is outside 0..1"},
+      {"tap 0.5\n", "s.txt:1: usage: tap [X Y]"},
+      {"hold a b\n", "s.txt:1: expected two numbers"},
+      {"press\n", "s.txt:1: usage: press NAME"},
+      {"quit now\n", "s.txt:1: usage: quit"},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    auto err = ParseScript("s.txt", c.text, s);
+    ASSERT_TRUE(err) << c.text;
+    EXPECT_NE(err->find(c.expected), std::string::npos) << *err;
+  }
+}
+
+struct Recorder : ScriptTarget {
+  std::vector<std::string> calls;
+  bool pressWorks = true;
+  void Tap(float x, float y) override { calls.push_back("tap " + std::to_string(x) + " " + std::to_string(y)); }
+  void Hold(float, float) override { calls.push_back("hold"); }
+  void Release() override { calls.push_back("release"); }
+  void Key(const std::string& n) override { calls.push_back("key " + n); }
+  bool Press(const std::string& n) override {
+    calls.push_back("press " + n);
+    return pressWorks;
+  }
+};
+
+TEST(ScriptTest, RunnerWaitsRealTimeBetweenCommands) {
+  Script s;
+  ASSERT_FALSE(ParseScript("s.txt", "key A\nwait 0.1\nkey B\nwait 0.1\n", s));
+  ScriptRunner r(std::move(s));
+  Recorder rec;
+  EXPECT_EQ(r.Advance(0.0, rec), ScriptRunner::State::Running);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"key A"}));
+  EXPECT_EQ(r.Advance(0.05, rec), ScriptRunner::State::Running);
+  EXPECT_EQ(rec.calls.size(), 1u);
+  // Six frames of 1/60 s sum to a hair under 0.1 s; that still counts as elapsed.
+  double t = 0;
+  for (int i = 0; i < 6; ++i) t += 1.0 / 60;
+  EXPECT_EQ(r.Advance(t, rec), ScriptRunner::State::Running);
+  EXPECT_EQ(rec.calls.back(), "key B");
+  EXPECT_EQ(r.Advance(0.2, rec), ScriptRunner::State::Finished);
+}
+
+TEST(ScriptTest, PressWithoutAButtonFailsNamingTheLine) {
+  Script s;
+  ASSERT_FALSE(ParseScript("bot.txt", "wait 0\npress Nope\n", s));
+  ScriptRunner r(std::move(s));
+  Recorder rec;
+  rec.pressWorks = false;
+  EXPECT_EQ(r.Advance(0, rec), ScriptRunner::State::Running);
+  EXPECT_EQ(r.Advance(0, rec), ScriptRunner::State::Failed);
+  EXPECT_EQ(r.error(), "bot.txt:2: no active button bound to or named \"Nope\"");
+}
+
+TEST(LauncherArgsTest, ParsesOptionsAndRejectsBadOnes) {
+  const char* good[] = {"ragdash", "--headless", "--scene", "Main", "--seed", "42", "--dt", "0.02", "--max-seconds", "3"};
+  Options o;
+  ASSERT_FALSE(ParseArgs(10, good, o));
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.scene, "Main");
+  EXPECT_EQ(*o.seed, 42u);
+  EXPECT_DOUBLE_EQ(o.dt, 0.02);
+  EXPECT_DOUBLE_EQ(*o.maxSeconds, 3);
+  const char* bad[][3] = {{"ragdash", "--dt", "0"}, {"ragdash", "--seed", "-1"}, {"ragdash", "--frobnicate", ""}};
+  for (auto& args : bad) {
+    Options p;
+    EXPECT_TRUE(ParseArgs(args[2][0] ? 3 : 2, args, p)) << args[1];
+  }
+}
+
+}  // namespace
+}  // namespace rd::app
