@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+
+namespace rd {
+namespace {
+
+struct Thrower : Behaviour {
+  void OnFrame() override { throw std::runtime_error("bad data"); }
+};
+struct Counter : Behaviour {
+  int frames = 0;
+  void OnFrame() override { ++frames; }
+};
+
+TEST(WorldTest, AThrowingCallbackFailsAloneAndIsLoggedWithItsPlace) {
+  World world;
+  log::LogCapture cap;
+  world.CreateObject("Thrower")->AddComponent<Thrower>();
+  auto* c = world.CreateObject("Counter")->AddComponent<Counter>();
+  world.Step(0.016);
+  world.Step(0.016);
+  EXPECT_EQ(c->frames, 2);
+  ASSERT_EQ(cap.errors.size(), 2u);
+  EXPECT_NE(cap.errors[0].find("Thrower"), std::string::npos);
+  EXPECT_NE(cap.errors[0].find("bad data"), std::string::npos);
+}
+
+TEST(WorldTest, ReparentingKeepsTheWorldPoseAndFollowsTheNewParentsState) {
+  World world;
+  auto* parent = world.CreateObject("parent");
+  parent->transform().localPosition = Vec3(10, 0, 0);
+  parent->transform().localRotation = FromEuler(Vec3(0, 90, 0));
+  auto* child = world.CreateObject("child");
+  child->transform().localPosition = Vec3(1, 2, 3);
+  auto* c = child->AddComponent<Counter>();
+  parent->SetActive(false);
+  child->SetParent(parent);
+  EXPECT_FALSE(c->isActiveAndEnabled());
+  Vec3 p = child->transform().position();
+  EXPECT_NEAR(p.x, 1, 1e-4);
+  EXPECT_NEAR(p.y, 2, 1e-4);
+  EXPECT_NEAR(p.z, 3, 1e-4);
+  parent->SetActive(true);
+  EXPECT_TRUE(c->isActiveAndEnabled());
+  child->SetParent(nullptr, false);
+  EXPECT_EQ(child->transform().position(), child->transform().localPosition);
+}
+
+TEST(WorldTest, EulerAnglesRoundTripInTheGamesConventions) {
+  struct Case {
+    Vec3 euler;
+    Vec3 forward;
+  } cases[] = {
+      {{0, 0, 0}, {0, 0, 1}},
+      {{0, 90, 0}, {1, 0, 0}},   // heading 90 is world right
+      {{0, 180, 0}, {0, 0, -1}},
+      {{30, 0, 0}, {0, -0.5f, 0.8660254f}},  // positive pitch looks down
+  };
+  for (const Case& c : cases) {
+    Quat q = FromEuler(c.euler);
+    Vec3 f = q * kForward;
+    EXPECT_NEAR(f.x, c.forward.x, 1e-5);
+    EXPECT_NEAR(f.y, c.forward.y, 1e-5);
+    EXPECT_NEAR(f.z, c.forward.z, 1e-5);
+    Vec3 back = ToEuler(q);
+    Quat again = FromEuler(back);
+    EXPECT_LT(AngleBetween(q, again), 1e-2f);
+    Quat look = LookRotation(c.forward);
+    EXPECT_LT(AngleBetween(look * kForward, c.forward), 1e-2f);
+  }
+}
+
+}  // namespace
+}  // namespace rd
