@@ -81,17 +81,22 @@ bool Animator::TryTransition() {
     if (t.from >= 0 && t.from != current_) continue;
     if (t.from < 0 && t.to == current_ && !t.hasTrigger) continue;
     if (state_time_ < t.exitTime) continue;
-    const bool holds = std::all_of(t.conditions.begin(), t.conditions.end(), [&](const anim_detail::Condition& c) {
-      const float v = Value(c.hash);
-      switch (c.when) {
-        case When::Trigger:
-        case When::True: return v != 0;
-        case When::False: return v == 0;
-        case When::Greater: return v > c.threshold;
-        case When::Less: return v < c.threshold;
-      }
-      return false;
-    });
+    const bool holds =
+        std::all_of(t.conditions.begin(), t.conditions.end(), [&](const anim_detail::Condition& c) {
+          const float v = Value(c.hash);
+          switch (c.when) {
+            case When::Trigger:
+            case When::True:
+              return v != 0;
+            case When::False:
+              return v == 0;
+            case When::Greater:
+              return v > c.threshold;
+            case When::Less:
+              return v < c.threshold;
+          }
+          return false;
+        });
     if (!holds) continue;
     for (const anim_detail::Condition& c : t.conditions)
       if (c.when == When::Trigger) Slot(c.hash).value = 0;
@@ -109,7 +114,8 @@ Pose Animator::StatePose() const {
   const anim_detail::State& s = compiled_->states[static_cast<size_t>(current_)];
   Pose p = EvaluatePose(s.pose, state_time_);
   if (!s.weighted) return p;
-  return Blend(EvaluatePose(s.basePose, state_time_), p, std::clamp(Value(s.weightHash), 0.0f, 1.0f));
+  return Blend(EvaluatePose(s.basePose, state_time_), p,
+               std::clamp(Value(s.weightHash), 0.0f, 1.0f));
 }
 
 void Animator::Apply(const Pose& p) {
@@ -119,15 +125,16 @@ void Animator::Apply(const Pose& p) {
     const BonePose& now = p[Bone::Pelvis];
     BonePose& last = root_applied_;
     t.localPosition += now.offset - last.offset;
-    t.localRotation = glm::normalize(t.localRotation * glm::inverse(FromEuler(last.euler)) * FromEuler(now.euler));
+    t.localRotation = glm::normalize(t.localRotation * glm::inverse(FromEuler(last.euler)) *
+                                     FromEuler(now.euler));
     t.localScale *= now.scale / last.scale;
     last = now;
     return;
   }
   if (bones.size() > rest_.size() && !bone_count_reported_) {
     bone_count_reported_ = true;
-    log::Errorf("Animator on '{}': bones: {} entries, the rig has {}; the rest are ignored", object().name(),
-                bones.size(), rest_.size());
+    log::Errorf("Animator on '{}': bones: {} entries, the rig has {}; the rest are ignored",
+                object().name(), bones.size(), rest_.size());
   }
   const size_t n = std::min(bones.size(), rest_.size());
   for (size_t i = 0; i < n; ++i) {

@@ -15,7 +15,7 @@
 namespace rd {
 
 struct AnimCondition {
-  std::string parameter;  // the parameter's name, hashed with Animator::StringToHash
+  std::string parameter{};  // the parameter's name, hashed with Animator::StringToHash
   // "trigger" (set, and consumed when the transition is taken), "true", "false",
   // "greater" (value > threshold), "less" (value < threshold).
   std::string when = "trigger";
@@ -30,11 +30,11 @@ struct AnimCondition {
 };
 
 struct AnimTransition {
-  std::string from;  // a state name, or "*" for any state
-  std::string to;
-  std::vector<AnimCondition> conditions;  // all must hold; none = only exitTime
-  float exitTime = 0;                     // seconds of state time spent in `from` first
-  float blend = 0.1f;                     // cross-fade, seconds
+  std::string from{};  // a state name, or "*" for any state
+  std::string to{};
+  std::vector<AnimCondition> conditions{};  // all must hold; none = only exitTime
+  float exitTime = 0;                       // seconds of state time spent in `from` first
+  float blend = 0.1f;                       // cross-fade, seconds
 
   template <class F>
   static void Describe(F& f) {
@@ -47,12 +47,12 @@ struct AnimTransition {
 };
 
 struct AnimState {
-  std::string name;
+  std::string name{};
   std::string pose = "Idle";  // a PoseKind name: Rest, Idle, Walk, Dash, Stretch, Tap
   float speed = 1;            // state time advances by speed x frame time
   // When set, the float parameter of that name (clamped to 0..1) blends from `basePose`
   // (at 0) to `pose` (at 1).
-  std::string weightParameter;
+  std::string weightParameter{};
   std::string basePose = "Rest";
 
   template <class F>
@@ -66,9 +66,9 @@ struct AnimState {
 };
 
 struct AnimatorGraph {
-  std::string entry;  // the first state; empty = the first of `states`
-  std::vector<AnimState> states;
-  std::vector<AnimTransition> transitions;
+  std::string entry{};  // the first state; empty = the first of `states`
+  std::vector<AnimState> states{};
+  std::vector<AnimTransition> transitions{};
 
   // The game's characters and the tap hand:
   //   Idle <-> Walk    while the bool "OnWalk" is set / cleared

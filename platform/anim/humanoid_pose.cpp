@@ -61,7 +61,8 @@ Pose Crouch() {
 
 Pose Tap(float t) {
   Pose p;
-  if (t >= 0 && t < kTapPopSeconds) p[Bone::Pelvis].scale = 1.0f + 0.25f * std::sin(kTwoPi * 0.5f * t / kTapPopSeconds);
+  if (t >= 0 && t < kTapPopSeconds)
+    p[Bone::Pelvis].scale = 1.0f + 0.25f * std::sin(kTwoPi * 0.5f * t / kTapPopSeconds);
   return p;
 }
 
@@ -97,12 +98,18 @@ std::string_view PoseKindName(PoseKind kind) {
 
 Pose EvaluatePose(PoseKind kind, float time) {
   switch (kind) {
-    case PoseKind::Rest: return Pose{};
-    case PoseKind::Idle: return Idle(time);
-    case PoseKind::Walk: return Walk(time);
-    case PoseKind::Dash: return Blend(Pose{}, Lunge(), time / kLungeInSeconds);
-    case PoseKind::Stretch: return Crouch();
-    case PoseKind::Tap: return Tap(time);
+    case PoseKind::Rest:
+      return Pose{};
+    case PoseKind::Idle:
+      return Idle(time);
+    case PoseKind::Walk:
+      return Walk(time);
+    case PoseKind::Dash:
+      return Blend(Pose{}, Lunge(), time / kLungeInSeconds);
+    case PoseKind::Stretch:
+      return Crouch();
+    case PoseKind::Tap:
+      return Tap(time);
   }
   return Pose{};
 }

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <vector>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -59,14 +58,18 @@ Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
   return {ndc.x * 0.5f + 0.5f, ndc.y * 0.5f + 0.5f, -eye.z};
 }
 
-Vec3 Camera::WorldToScreenPoint(const Vec3& world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+  return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
 
 Vec3 Camera::ScreenToViewportPoint(const Vec3& screen) const {
-  return {screen.x / static_cast<float>(pixel_width_), screen.y / static_cast<float>(pixel_height_), screen.z};
+  return {screen.x / static_cast<float>(pixel_width_), screen.y / static_cast<float>(pixel_height_),
+          screen.z};
 }
 
 Vec3 Camera::ViewportToScreenPoint(const Vec3& viewport) const {
-  return {viewport.x * static_cast<float>(pixel_width_), viewport.y * static_cast<float>(pixel_height_), viewport.z};
+  return {viewport.x * static_cast<float>(pixel_width_),
+          viewport.y * static_cast<float>(pixel_height_), viewport.z};
 }
 
 }  // namespace rd

@@ -30,7 +30,9 @@ class Camera : public Behaviour {
   void SetPixelSize(int width, int height);
   int pixelWidth() const { return pixel_width_; }
   int pixelHeight() const { return pixel_height_; }
-  float aspect() const { return static_cast<float>(pixel_width_) / static_cast<float>(pixel_height_); }
+  float aspect() const {
+    return static_cast<float>(pixel_width_) / static_cast<float>(pixel_height_);
+  }
 
   // World to GL eye space (looking down -z). The z flip turns the game's axes into GL's, which
   // mirrors handedness: the renderer picks its front-face winding accordingly.

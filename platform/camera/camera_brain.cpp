@@ -22,7 +22,8 @@ VirtualCamera* CameraBrain::live() const {
 }
 
 void CameraBrain::Add(VirtualCamera* camera) {
-  if (std::find(cameras_.begin(), cameras_.end(), camera) == cameras_.end()) cameras_.push_back(camera);
+  if (std::find(cameras_.begin(), cameras_.end(), camera) == cameras_.end())
+    cameras_.push_back(camera);
 }
 
 void CameraBrain::Remove(VirtualCamera* camera) { std::erase(cameras_, camera); }

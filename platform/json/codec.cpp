@@ -95,7 +95,7 @@ bool FailReference(ReadContext& ctx, std::string_view id, const std::type_info& 
                     ": references are not resolvable here");
   }
   if (!found) return ctx.Fail("no object with id " + quoted + " (expected a " + wanted + ")");
-  return ctx.Fail("object " + quoted + " is a " + TypeName(typeid(*found)) + ", expected a " +
+  return ctx.Fail("object " + quoted + " is a " + TypeName(typeid(static_cast<const Object&>(*found))) + ", expected a " +
                   wanted);
 }
 

@@ -15,7 +15,7 @@ int FindState(const CompiledGraph& g, std::string_view name) {
 
 bool ParseWhen(std::string_view s, When& out) {
   constexpr std::pair<std::string_view, When> kWhen[] = {
-      {"trigger", When::Trigger}, {"true", When::True},   {"false", When::False},
+      {"trigger", When::Trigger}, {"true", When::True}, {"false", When::False},
       {"greater", When::Greater}, {"less", When::Less},
   };
   for (const auto& [name, w] : kWhen) {
@@ -48,7 +48,8 @@ CompiledGraph Compile(const AnimatorGraph& graph, std::vector<std::string>& faul
       st.weightHash = Animator::StringToHash(s.weightParameter);
       st.basePose = ResolvePose(s.basePose, fmt::format("states[{}].basePose", i), faults);
     }
-    if (FindState(g, s.name) >= 0) faults.push_back(fmt::format("states[{}].name: '{}' is used twice", i, s.name));
+    if (FindState(g, s.name) >= 0)
+      faults.push_back(fmt::format("states[{}].name: '{}' is used twice", i, s.name));
     g.states.push_back(std::move(st));
   }
   if (!graph.entry.empty()) {
@@ -81,9 +82,10 @@ CompiledGraph Compile(const AnimatorGraph& graph, std::vector<std::string>& faul
       const AnimCondition& ac = t.conditions[c];
       Condition cond{Animator::StringToHash(ac.parameter), When::Trigger, ac.threshold};
       if (!ParseWhen(ac.when, cond.when)) {
-        faults.push_back(fmt::format(
-            "transitions[{}].conditions[{}].when: '{}' is not trigger, true, false, greater or less", i, c,
-            ac.when));
+        faults.push_back(
+            fmt::format("transitions[{}].conditions[{}].when: '{}' is not trigger, true, false, "
+                        "greater or less",
+                        i, c, ac.when));
         ok = false;
       }
       if (cond.when == When::Trigger) tr.hasTrigger = true;
