@@ -99,7 +99,8 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, std::unordered_ma
   map[&st] = &dt;
   for (const auto& c : src.components()) {
     if (c.get() == &st) continue;
-    const TypeInfo* t = c->type() ? c->type() : TypeRegistry::Global().Find(std::type_index(typeid(static_cast<const Component&>(*c))));
+    const Component& sc = *c;
+    const TypeInfo* t = sc.type() ? sc.type() : TypeRegistry::Global().Find(std::type_index(typeid(sc)));
     assert(t && "instantiating a component whose type is not registered");
     std::unique_ptr<Object> made_obj = t->create();
     auto* comp = static_cast<Component*>(made_obj.release());
