@@ -1,19 +1,33 @@
 #include "app/script_target.h"
 
 #include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui_system.h"
 
 namespace rd::app {
 
 void WorldScriptTarget::Tap(float x, float y) {
+  Input& in = world_.Service<Input>();
+  in.QueuePointerDown(Vec2(x, y));
+  in.QueuePointerUp(Vec2(x, y));
   last_x_ = x;
   last_y_ = y;
 }
+
 void WorldScriptTarget::Hold(float x, float y) {
+  world_.Service<Input>().QueuePointerDown(Vec2(x, y));
   last_x_ = x;
   last_y_ = y;
 }
-void WorldScriptTarget::Release() {}
-void WorldScriptTarget::Key(const std::string&) {}
-bool WorldScriptTarget::Press(const std::string&) { return false; }
+
+void WorldScriptTarget::Release() { world_.Service<Input>().QueuePointerUp(Vec2(last_x_, last_y_)); }
+
+void WorldScriptTarget::Key(const std::string& name) {
+  Input& in = world_.Service<Input>();
+  in.QueueKey(name, true);
+  in.QueueKey(name, false);
+}
+
+bool WorldScriptTarget::Press(const std::string& name) { return world_.Service<UiSystem>().Press(name); }
 
 }  // namespace rd::app

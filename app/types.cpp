@@ -1,12 +1,26 @@
 #include "app/types.h"
 
 #include "app/example_logger.h"
+#include "flow/flow_types.h"
+#include "levels/levels_types.h"
+#include "platform/anim/anim_types.h"
+#include "platform/camera/camera_types.h"
 #include "platform/core/registry.h"
+#include "platform/haptics/haptics_types.h"
+#include "platform/input/input_types.h"
+#include "platform/ui/ui_types.h"
 
 namespace rd::app {
 
 void RegisterAllTypes() {
   TypeRegistry& r = TypeRegistry::Global();
+  RegisterInputTypes(r);
+  RegisterUiTypes(r);
+  RegisterHapticsTypes(r);
+  RegisterAnimTypes(r);
+  RegisterCameraTypes(r);
+  RegisterFlowTypes(r);
+  RegisterLevelsTypes(r);
   r.Register<ExampleLogger>("ExampleLogger");
 }
 

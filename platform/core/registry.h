@@ -33,7 +33,7 @@ struct TypeInfo {
   std::vector<std::string> ops;
   // Reads the fields of one object from the "fields" object of its scene or asset entry.
   using Reader = bool (*)(Object& o, const json::Document& fields, json::ReadContext& ctx);
-  const void* reader = nullptr;
+  Reader reader = nullptr;
 
   bool HasOp(std::string_view op) const;
   bool HasField(std::string_view f) const;
@@ -150,10 +150,9 @@ class TypeRegistry {
       T::Describe(v);
       return v.done;
     };
-    TypeInfo::Reader reader = [](Object& o, const json::Document& fields, json::ReadContext& ctx) {
+    info->reader = [](Object& o, const json::Document& fields, json::ReadContext& ctx) {
       return static_cast<bool>(json::FromJson(fields, static_cast<T&>(o), ctx));
     };
-    info->reader = reinterpret_cast<const void*>(reader);
     detail::NameVisitor names{*info};
     T::Describe(names);
     return Add(std::move(info));

@@ -255,27 +255,35 @@ void World::RunFirstFrames() {
 
 void World::RunHooks(Phase p) {
   auto& list = hooks_[static_cast<int>(p)];
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (!list[i].fn) continue;
+  ++running_hooks_;
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    HookEntry* h = list[i].get();
+    if (!h->fn) continue;
     try {
-      list[i].fn();
+      h->fn();
     } catch (const std::exception& e) {
       log::Errorf("engine phase {}: {}", static_cast<int>(p), e.what());
     }
   }
+  if (--running_hooks_ == 0)
+    std::erase_if(list, [](const std::unique_ptr<HookEntry>& h) { return !h->fn; });
 }
 
 uint64_t World::AddHook(Phase phase, Hook hook) {
   uint64_t id = ++next_hook_;
-  hooks_[static_cast<int>(phase)].push_back(HookEntry{id, std::move(hook)});
+  hooks_[static_cast<int>(phase)].push_back(std::make_unique<HookEntry>(HookEntry{id, std::move(hook)}));
   return id;
 }
 
 void World::RemoveHook(uint64_t id) {
   for (auto& list : hooks_) {
     for (auto it = list.begin(); it != list.end(); ++it) {
-      if (it->id == id) {
-        list.erase(it);
+      if ((*it)->id == id) {
+        if (running_hooks_ > 0)
+          (*it)->fn = nullptr;
+        else
+          list.erase(it);
         return;
       }
     }

@@ -167,7 +167,10 @@ class World {
     uint64_t id;
     Hook fn;
   };
-  std::vector<HookEntry> hooks_[static_cast<int>(Phase::Count)];
+  // Boxed so a hook that adds hooks does not move the one running; removed entries are
+  // emptied and swept after the phase.
+  std::vector<std::unique_ptr<HookEntry>> hooks_[static_cast<int>(Phase::Count)];
+  int running_hooks_ = 0;
   uint64_t next_hook_ = 0;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   std::vector<std::shared_ptr<void>> service_order_;

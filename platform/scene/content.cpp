@@ -103,7 +103,7 @@ class SceneReader : public json::ReadContext::Resolver {
       json::ReadContext ctx(json::ReadOptions{true});
       ctx.resolver = this;
       nested_error_.clear();
-      auto reader = reinterpret_cast<TypeInfo::Reader>(p.type->reader);
+      TypeInfo::Reader reader = p.type->reader;
       if (!reader) Fail(file_, p.path, "type " + p.type->name + " cannot be read from a scene");
       if (!reader(*p.target, *p.fields, ctx)) {
         const json::Result& r = ctx.error();
@@ -324,7 +324,7 @@ Asset* Content::GetAsset(const std::string& name) {
   if (auto fit = doc.find("fields"); fit != doc.end()) {
     if (!fit->is_object()) Fail(file, "/fields", "expected an object of fields, got " + Kind(*fit));
     json::ReadContext ctx(json::ReadOptions{true});
-    auto reader = reinterpret_cast<TypeInfo::Reader>(info->reader);
+    TypeInfo::Reader reader = info->reader;
     if (!reader || !reader(*asset, *fit, ctx)) Fail(file, "/fields" + ctx.error().path, ctx.error().message);
   }
   Asset* raw = asset.get();

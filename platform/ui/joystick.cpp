@@ -1,0 +1,54 @@
+#include "platform/ui/joystick.h"
+
+#include <glm/geometric.hpp>
+
+#include "platform/core/scene_object.h"
+#include "platform/log/log.h"
+#include "platform/ui/rect_transform.h"
+
+namespace rd {
+
+void Joystick::Aim(Vec2 screen) {
+  Vec2 d = (screen - center_) / radius;
+  const float len = glm::length(d);
+  if (len <= deadZone || len == 0) {
+    direction_ = Vec2{0};
+    return;
+  }
+  direction_ = len > 1 ? d / len : d;
+}
+
+void Joystick::OnPointerPress(Vec2 screen) {
+  if (!(radius > 0)) {  // scene data: this press fails, the game goes on
+    log::Errorf("[UI] Joystick on '{}' has radius {}, which must be positive; press ignored",
+                object().name(), radius);
+    return;
+  }
+  if (mode == JoystickMode::Floating) {
+    center_ = screen;
+  } else {
+    const RectTransform* rt = GetComponent<RectTransform>();
+    center_ = rt ? rt->ScreenRect().center() : screen;
+  }
+  held_ = true;
+  Aim(screen);
+  OnPointerDown.Raise();
+}
+
+void Joystick::OnPointerDrag(Vec2 screen) {
+  if (held_) Aim(screen);
+}
+
+void Joystick::OnPointerRelease(Vec2) {
+  if (!held_) return;
+  held_ = false;
+  direction_ = Vec2{0};
+  OnPointerUp.Raise();
+}
+
+void Joystick::OnDeactivate() {
+  held_ = false;
+  direction_ = Vec2{0};
+}
+
+}  // namespace rd

@@ -1,0 +1,61 @@
+#pragma once
+// Delivers the primary pointer to the UI and clicks buttons for scripts. A World service:
+// world.Service<UiSystem>(); every button or joystick creates it when it is created.
+//
+// Timing: the UI system listens to Input::OnSampled, so in every frame it dispatches right
+// after the Input service has sampled (Phase::Input), before any OnFrame. It replays that
+// frame's pointer events in order, so a press and a release in one frame still click.
+// Input is never consumed: the game sees a press that hit a button as a press too.
+//
+// Hit rule: a press goes to one target, the topmost among the active-and-enabled pointer
+// targets (buttons, joysticks) whose screen rect holds the point and which belong to an
+// enabled Canvas. Topmost = highest sortingOrder of the element's nearest canvas, then the
+// latest in search order (scene order, then depth first, parents before children), which
+// is the order of drawing. Elements without a RectTransform or outside any canvas are not
+// hit. That target alone receives the moves and the release that follow.
+
+#include <string_view>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/events/event.h"
+
+namespace rd {
+
+class Button;
+class Input;
+class PointerTarget;
+class World;
+
+class UiSystem {
+ public:
+  explicit UiSystem(World& world);
+  ~UiSystem();
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  // Headless clicks (scripts, bots): the same as Button::Click.
+  bool Click(Button& button);
+  // The first clickable button in search order whose onClick calls operation `op`.
+  Button* FindButtonBoundTo(std::string_view op) const;
+  // The first clickable button in search order whose object is named `objectName`.
+  Button* FindButtonNamed(std::string_view objectName) const;
+  // A script's "press NAME": clicks the button bound to operation NAME, else the one whose
+  // object is named NAME. False when there is none.
+  bool Press(std::string_view name);
+
+  // The target a press at `screen` (pixels) would reach, or null.
+  PointerTarget* HitTest(Vec2 screen) const;
+  // The target holding the pointer since its press, or null.
+  PointerTarget* pressedTarget() const { return pressed_.get(); }
+
+ private:
+  void Dispatch();
+
+  World& world_;
+  Input& input_;
+  Connection sampled_;
+  Ref<PointerTarget> pressed_;
+};
+
+}  // namespace rd

@@ -1,0 +1,146 @@
+#include "platform/ui/joystick.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
+#include "platform/log/log.h"
+#include "tests/platform/ui/ui_fixture.h"
+
+namespace rd {
+namespace {
+
+// A 400 x 400 joystick centred at (500, 500), radius 100 pixels.
+class JoystickTest : public test::UiFixture {
+ public:
+  JoystickTest() {
+    stick = Element("Joystick", kCenter, {400, 400})->AddComponent<Joystick>();
+    stick->radius = 100;
+    down = stick->OnPointerDown.Subscribe([this] { events.push_back(Entry{"down", stick->direction()}); });
+    up = stick->OnPointerUp.Subscribe([this] { events.push_back(Entry{"up", stick->direction()}); });
+  }
+
+  struct Entry {
+    std::string what;
+    Vec2 direction;
+  };
+
+  static constexpr Vec2 kCenter{500, 500};
+  Joystick* stick = nullptr;
+  std::vector<Entry> events;
+  Connection down, up;
+};
+
+struct AimCase {
+  const char* name;
+  float deadZone;
+  Vec2 pointer;
+  Vec2 direction;
+};
+
+class JoystickAim : public JoystickTest, public ::testing::WithParamInterface<AimCase> {};
+
+TEST_P(JoystickAim, DirectionIsTheOffsetOverTheRadiusUpToLengthOne) {
+  const AimCase& c = GetParam();
+  stick->deadZone = c.deadZone;
+  Down(kCenter);
+  Frame();
+  Move(c.pointer);
+  Frame();
+  EXPECT_NEAR(stick->direction().x, c.direction.x, 1e-5f);
+  EXPECT_NEAR(stick->direction().y, c.direction.y, 1e-5f);
+  EXPECT_LE(glm::length(stick->direction()), 1.0f + 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, JoystickAim,
+    ::testing::Values(AimCase{"HalfRight", 0, {550, 500}, {0.5f, 0}},
+                      AimCase{"FullUp", 0, {500, 600}, {0, 1}},
+                      AimCase{"BeyondTheRadiusIsCapped", 0, {500, 800}, {0, 1}},
+                      AimCase{"DiagonalBeyondTheRadius", 0, {300, 300}, {-0.70710678f, -0.70710678f}},
+                      // Outside the stick's rect: it holds the pointer since its press.
+                      AimCase{"FarOutsideTheRect", 0, {500, 1500}, {0, 1}},
+                      AimCase{"InsideTheDeadZone", 0.5f, {530, 500}, {0, 0}},
+                      AimCase{"OutsideTheDeadZone", 0.5f, {560, 500}, {0.6f, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JoystickTest, DirectionIsZeroBeforePointerUpIsRaised) {
+  Down({550, 500});
+  Frame();
+  Move({500, 450});
+  Frame();
+  EXPECT_TRUE(stick->held());
+  Up({500, 450});
+  Frame();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].what, "down");
+  EXPECT_EQ(events[0].direction, Vec2(0.5f, 0));  // already aimed at the press point
+  EXPECT_EQ(events[1].what, "up");
+  EXPECT_EQ(events[1].direction, Vec2(0));
+  EXPECT_FALSE(stick->held());
+}
+
+TEST_F(JoystickTest, TapInOneFrameRaisesDownThenUp) {
+  Down({550, 500});
+  Up({550, 500});
+  Frame();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].what, "down");
+  EXPECT_EQ(events[1].what, "up");
+  EXPECT_EQ(stick->direction(), Vec2(0));
+}
+
+TEST_F(JoystickTest, FloatingStickCentresOnThePress) {
+  stick->mode = JoystickMode::Floating;
+  Down({350, 650});
+  Frame();
+  EXPECT_EQ(stick->center(), Vec2(350, 650));
+  EXPECT_EQ(events.at(0).direction, Vec2(0));
+  Move({350, 600});
+  Frame();
+  EXPECT_EQ(stick->direction(), Vec2(0, -0.5f));
+}
+
+TEST_F(JoystickTest, PressOutsideTheRectDoesNotGrabIt) {
+  Down({500, 900});
+  Frame();
+  Move({500, 500});
+  Frame();
+  Up({500, 500});
+  Frame();
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(stick->held());
+}
+
+TEST_F(JoystickTest, DeactivationWhileHeldResetsWithoutPointerUp) {
+  Down({550, 500});
+  Frame();
+  stick->object().SetActive(false);
+  EXPECT_EQ(stick->direction(), Vec2(0));
+  EXPECT_FALSE(stick->held());
+  stick->object().SetActive(true);
+  Move({600, 500});
+  Up({600, 500});
+  Frame();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].what, "down");
+  EXPECT_EQ(stick->direction(), Vec2(0));
+}
+
+TEST_F(JoystickTest, ABadRadiusFromTheSceneFailsOnlyThePress) {
+  stick->radius = 0;
+  log::LogCapture capture;
+  Down({550, 500});
+  Move({600, 500});
+  Up({600, 500});
+  Frame();
+  EXPECT_TRUE(capture.ErrorContains("Joystick on 'Joystick' has radius 0"));
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(stick->direction(), Vec2(0));
+}
+
+}  // namespace
+}  // namespace rd
