@@ -54,9 +54,19 @@ void WiredEvent::Invoke() const {
   for (const WiredCall& call : calls) {
     Component* c = call.target.get();
     if (!c) continue;
-    const TypeInfo* t = c->type() ? c->type() : TypeRegistry::Global().Find(std::type_index(typeid(static_cast<const Component&>(*c))));
+    const Component& ref = *c;
+    const TypeInfo* t = ref.type() ? ref.type() : TypeRegistry::Global().Find(std::type_index(typeid(ref)));
     if (t && t->invoke) t->invoke(*c, call.op);
   }
+}
+
+Component* FindOperation(const SceneObject& o, std::string_view op) {
+  for (const auto& c : o.components()) {
+    const Component& ref = *c;
+    const TypeInfo* t = ref.type() ? ref.type() : TypeRegistry::Global().Find(std::type_index(typeid(ref)));
+    if (t && t->HasOp(op)) return c.get();
+  }
+  return nullptr;
 }
 
 bool WiredEvent::Calls(std::string_view op) const {
@@ -64,3 +74,52 @@ bool WiredEvent::Calls(std::string_view op) const {
 }
 
 }  // namespace rd
+
+namespace rd::json {
+
+void Codec<WiredCall>::Write(const WiredCall& c, Document& out, WriteContext& ctx) {
+  out = Document::object();
+  WriteValue(c.target, out["target"], ctx);
+  out["op"] = c.op;
+}
+
+bool Codec<WiredCall>::Read(const Document& in, WiredCall& out, ReadContext& ctx) {
+  if (!in.is_object()) return ctx.Fail("expected a call {\"target\": id, \"op\": name}, " + detail::Found(in));
+  for (auto it = in.begin(); it != in.end(); ++it) {
+    if (it.key() != "target" && it.key() != "op") {
+      auto at = ctx.At(it.key());
+      return ctx.Fail("unknown key of a call (keys: target, op)");
+    }
+  }
+  auto op = in.find("op");
+  auto target = in.find("target");
+  if (op == in.end() || !op->is_string()) {
+    auto at = ctx.At("op");
+    return ctx.Fail("expected the name of an operation");
+  }
+  if (target == in.end() || !target->is_string()) {
+    auto at = ctx.At("target");
+    return ctx.Fail("expected the id of the object or component to call");
+  }
+  auto at = ctx.At("target");
+  const std::string& id = target->get_ref<const std::string&>();
+  const std::string& name = op->get_ref<const std::string&>();
+  Object* found = ctx.resolver ? ctx.resolver->ResolveObject(id) : nullptr;
+  Component* c = nullptr;
+  if (auto* so = dynamic_cast<SceneObject*>(found)) {
+    c = FindOperation(*so, name);
+    if (!c) return ctx.Fail("object \"" + id + "\" has no component with an operation \"" + name + "\"");
+  } else if (auto* comp = dynamic_cast<Component*>(found)) {
+    const TypeInfo* t = comp->type();
+    if (!t || !t->HasOp(name))
+      return ctx.Fail("component \"" + id + "\" has no operation \"" + name + "\"");
+    c = comp;
+  } else {
+    return ctx.Fail("no object or component with id \"" + id + "\"");
+  }
+  out.target = Ref<Component>(c);
+  out.op = name;
+  return true;
+}
+
+}  // namespace rd::json

@@ -1,13 +1,17 @@
 #pragma once
 // An editor-wired event: a list of calls to operations of other components, set in a
-// scene (a button's click, a prop's destruction event). Each call names a component and
-// one of the operations its type lists in Describe; the loader rejects unknown ones.
+// scene (a button's click, a prop's destruction event). In a scene file a call is
+//   {"target": "<object or component id>", "op": "StartGame"}
+// and names an object (the call goes to its first component whose type lists the
+// operation in Describe) or a component. The loader rejects a call whose target has no
+// such operation, so a misspelt binding is a content error, not a dead button.
 
 #include <string>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/describe.h"
+#include "platform/json/codec.h"
 
 namespace rd {
 
@@ -32,4 +36,17 @@ struct WiredEvent {
   bool Calls(std::string_view op) const;
 };
 
+// The first component of `o` whose registered type lists `op`; null if none.
+Component* FindOperation(const SceneObject& o, std::string_view op);
+
 }  // namespace rd
+
+namespace rd::json {
+
+template <>
+struct Codec<WiredCall> {
+  static void Write(const WiredCall& c, Document& out, WriteContext& ctx);
+  static bool Read(const Document& in, WiredCall& out, ReadContext& ctx);
+};
+
+}  // namespace rd::json

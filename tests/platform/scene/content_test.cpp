@@ -6,6 +6,7 @@
 
 #include "platform/core/asset.h"
 #include "platform/core/registry.h"
+#include "platform/core/wired_event.h"
 #include "platform/core/world.h"
 #include "platform/scene/content.h"
 #include "platform/scene/scene_manager.h"
@@ -35,6 +36,17 @@ struct Marker : Behaviour {
     f.Field("target", &Marker::target);
     f.Field("buddy", &Marker::buddy);
     f.Field("prefab", &Marker::prefab);
+    f.Op("Poke", &Marker::Poke);
+  }
+  int pokes = 0;
+  void Poke() { ++pokes; }
+};
+
+struct Wire : Behaviour {
+  WiredEvent onFire;
+  template <class F>
+  static void Describe(F& f) {
+    f.Field("onFire", &Wire::onFire);
   }
 };
 
@@ -43,6 +55,7 @@ class ContentTest : public ::testing::Test {
   void SetUp() override {
     TypeRegistry::Global().Register<Tuning>("Tuning");
     TypeRegistry::Global().Register<Marker>("Marker");
+    TypeRegistry::Global().Register<Wire>("Wire");
     dir = std::filesystem::temp_directory_path() /
           ("rd_content_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -114,6 +127,8 @@ TEST_F(ContentTest, BadFilesNameTheFileThePathAndWhatWasExpected) {
       {R"({"objects": [{"id": "a"}, {"id": "a"}]})", "at /objects/1/id: duplicate id \"a\""},
       {R"({"objects": [{"colour": 1}]})", "at /objects/0/colour: unknown key"},
       {R"({"objects": {}})", "at /objects: expected an array"},
+      {R"({"objects": [{"id": "m", "components": [{"type": "Marker"}, {"type": "Wire", "fields": {"onFire": {"calls": [{"target": "m", "op": "Jab"}]}}}]}]})",
+       "at /objects/0/components/1/fields/onFire/calls/0/target: object \"m\" has no component with an operation \"Jab\""},
   };
   Build({"scenes/bad.json"});
   for (const Case& c : cases) {
@@ -128,6 +143,19 @@ TEST_F(ContentTest, BadFilesNameTheFileThePathAndWhatWasExpected) {
     }
   }
   EXPECT_TRUE(world.scenes().empty());
+}
+
+TEST_F(ContentTest, WiredCallsReachTheComponentWithTheOperation) {
+  Build({"scenes/w.json"});
+  Write("scenes/w.json", R"({"objects": [
+    {"id": "m", "components": [{"type": "Wire", "fields": {"onFire": {"calls": [{"target": "m", "op": "Poke"}]}}},
+                               {"type": "Marker"}]}]})");
+  Scene& s = world.Service<SceneManager>().StartWith(0);
+  auto* wire = s.roots()[0]->GetComponent<Wire>();
+  wire->onFire.Invoke();
+  wire->onFire.Invoke();
+  EXPECT_EQ(s.roots()[0]->GetComponent<Marker>()->pokes, 2);
+  EXPECT_TRUE(wire->onFire.Calls("Poke"));
 }
 
 TEST_F(ContentTest, MissingBuildListOrSceneIndexIsAnError) {
