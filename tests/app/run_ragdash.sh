@@ -20,4 +20,27 @@ grep -q 'broken.json: at /objects/0/components/0/fields/startMessage' <<<"$out" 
 
 out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --scene Hello --script /nonexistent 2>&1)"; code=$?
 [[ $code -ne 0 ]] || fail "a missing script exited 0"
-echo "ragdash runs: 3 passed, 0 failed"
+# The saved record across runs: written fresh, read back, a truncated one kept aside.
+save="$data/save_data.json"
+rm -f "$save"
+out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --script "$repo/content/scripts/bot.txt" 2>&1)"; code=$?
+[[ $code -eq 0 ]] || fail "first run exited $code: $out"
+[[ -f "$save" ]] || fail "no save file after the first run"
+grep -q '^    "Level": 1,$' "$save" || fail "save file not indented with its keys: $(cat "$save")"
+keys="$(grep -o '^    "[A-Za-z]*"' "$save" | tr -d ' "' | tr '\n' ' ')"
+[[ "$keys" == "Level LevelCompletedStep VibrationsEnabled Currency levelsData " ]] || fail "keys in the wrong order: $keys"
+grep -qF '[SAVE] Save data file path ' <<<"$out" || fail "no save path line: $out"
+grep -qF '[STATE: Game] Set state to Game' <<<"$out" || fail "press StartGame did not switch: $out"
+
+out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --max-seconds 0.2 2>&1)"; code=$?
+[[ $code -eq 0 ]] || fail "second run exited $code"
+grep -qF '<color=purple>[SAVE] Load save data from existing file</color>' <<<"$out" || fail "second run did not read the file: $out"
+
+head -c 40 "$save" > "$save.tmp" && mv "$save.tmp" "$save"
+out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --max-seconds 0.2 2>&1)"; code=$?
+[[ $code -eq 0 ]] || fail "a truncated save stopped the game: $out"
+[[ -f "$save.corrupt" ]] || fail "the truncated save was not kept aside"
+grep -q 'save_data.json' <<<"$out" || fail "no error naming the bad file: $out"
+grep -q '^    "Level": 1,$' "$save" || fail "no fresh save after the bad one"
+
+echo "ragdash runs: 6 passed, 0 failed"
