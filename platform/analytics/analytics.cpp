@@ -1,14 +1,13 @@
 #include "platform/analytics/analytics.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "platform/analytics/event_name.h"
 #include "platform/core/paths.h"
@@ -47,10 +46,12 @@ void Analytics::Initialize() {
 
   const std::string& folder_path = world_.Service<AppPaths>().dataFolder;
   storage::Result error;
-  const auto folder = folder_path.empty() ? std::nullopt : storage::DataFolder::Open(folder_path, &error);
+  const auto folder =
+      folder_path.empty() ? std::nullopt : storage::DataFolder::Open(folder_path, &error);
   if (!folder) {
-    log::Errorf("[ANALYTICS] no private data folder ({}); design events of this session are dropped",
-                folder_path.empty() ? std::string("none set") : error.message);
+    log::Errorf(
+        "[ANALYTICS] no private data folder ({}); design events of this session are dropped",
+        folder_path.empty() ? std::string("none set") : error.message);
     return;
   }
   queue_path_ = folder->PathOf(kQueueFileName);

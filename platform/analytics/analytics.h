@@ -23,10 +23,10 @@ class World;
 
 // One queued design event, as one line of the queue file (keys in this order).
 struct DesignEventRecord {
-  std::string event;     // the design event name
-  std::string session;   // id of the session that sent it
-  int64_t seq = 0;       // 1 for the session's first queued event, then one more for each
-  double time = 0;       // seconds of real time from the session's start to the event
+  std::string event;    // the design event name
+  std::string session;  // id of the session that sent it
+  int64_t seq = 0;      // 1 for the session's first queued event, then one more for each
+  double time = 0;      // seconds of real time from the session's start to the event
 
   template <class F>
   static void Describe(F& f) {

@@ -2,17 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+
 namespace rd::analytics {
 namespace {
 
 bool Allowed(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case ' ': case '-': case '_': case '.': case '(': case ')': case '!': case '?':
-      return true;
-    default:
-      return false;
-  }
+  return c != '\0' && std::string_view(" -_.()!?").find(c) != std::string_view::npos;
 }
 
 // Printable form of a refused character for the log: control and non-ASCII bytes as hex.
@@ -30,7 +27,8 @@ std::string EventNameError(std::string_view name) {
   size_t begin = 0;
   while (true) {
     const size_t end = name.find(':', begin);
-    const std::string_view text = name.substr(begin, end == std::string_view::npos ? end : end - begin);
+    const std::string_view text =
+        name.substr(begin, end == std::string_view::npos ? end : end - begin);
     ++part;
     if (part > kMaxEventNameParts) {
       return fmt::format("it has more than {} parts separated by ':'", kMaxEventNameParts);
@@ -42,9 +40,10 @@ std::string EventNameError(std::string_view name) {
     }
     for (size_t i = 0; i < text.size(); ++i) {
       if (!Allowed(text[i])) {
-        return fmt::format("part {} holds {} at position {}; allowed are letters, digits, space "
-                           "and -_.()!?",
-                           part, Shown(text[i]), i + 1);
+        return fmt::format(
+            "part {} holds {} at position {}; allowed are letters, digits, space "
+            "and -_.()!?",
+            part, Shown(text[i]), i + 1);
       }
     }
     if (end == std::string_view::npos) return {};

@@ -1,0 +1,34 @@
+#pragma once
+// Tuning values of the game and one flag the game flow flips while it runs. One shared asset;
+// changes made while playing last until the application quits. Durations are seconds.
+
+#include "platform/core/asset.h"
+
+namespace rd {
+
+class GameSettings : public Asset {
+ public:
+  float DamageForce = 20;            // explosion force into a killed character's limp body
+  float Speed = 5;                   // units per second of the keyboard movement test tool
+  float TakeDamageDelay = 0.5f;      // a character takes a new hit only after this long
+  bool startWithDash = false;        // play begins with a dash at the nearest target
+  float delayBeforeWin = 0.5f;       // real time from the last sector's completion to Win
+  float delayBeforeLose = 0.5f;      // real time from the player's death to Lose
+  bool loadSettingsOnStart = false;  // read by nothing; kept for the asset files
+
+  template <class F>
+  static void Describe(F& f) {
+    f.Field("DamageForce", &GameSettings::DamageForce);
+    f.Field("Speed", &GameSettings::Speed);
+    f.Field("TakeDamageDelay", &GameSettings::TakeDamageDelay);
+    f.Field("startWithDash", &GameSettings::startWithDash);
+    f.Field("delayBeforeWin", &GameSettings::delayBeforeWin);
+    f.Field("delayBeforeLose", &GameSettings::delayBeforeLose);
+    f.Field("loadSettingsOnStart", &GameSettings::loadSettingsOnStart);
+  }
+
+  // Called by the game controller when the application quits.
+  void OnApplicationExit() { startWithDash = true; }
+};
+
+}  // namespace rd

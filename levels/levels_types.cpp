@@ -1,0 +1,20 @@
+#include "levels/levels_types.h"
+
+#include "levels/game_settings.h"
+#include "levels/level_loader.h"
+#include "levels/main_scene_loader.h"
+#include "levels/restart_scene.h"
+#include "levels/save_data.h"
+#include "platform/core/registry.h"
+
+namespace rd {
+
+void RegisterLevelsTypes(TypeRegistry& r) {
+  r.Register<SaveData>("SaveData");
+  r.Register<GameSettings>("GameSettings");
+  r.Register<LevelLoader>("LevelLoader");
+  r.Register<MainSceneLoader>("MainSceneLoader");
+  r.Register<RestartScene>("RestartScene");
+}
+
+}  // namespace rd

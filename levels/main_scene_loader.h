@@ -1,0 +1,36 @@
+#pragma once
+// Lets a level scene be started on its own: when it is created in a world whose loaded scenes
+// hold no game controller, it records the active scene's build index as the saved Level,
+// saves, and loads the main scene in place of every loaded scene. The main scene's controller
+// then loads that level through the level list, which maps level k back to the scene with
+// build index k when the list gives level k that scene.
+//
+// An existing save file is read first, so the player's money, vibration switch and level order
+// are kept; only Level changes.
+
+#include <cstdint>
+
+#include "levels/save_data.h"
+#include "platform/core/component.h"
+
+namespace rd {
+
+class MainSceneLoader : public Behaviour {
+ public:
+  int32_t _mainSceneBuildIndex = 0;
+  Ref<SaveData> _saveData;
+
+  template <class F>
+  static void Describe(F& f) {
+    f.Field("_mainSceneBuildIndex", &MainSceneLoader::_mainSceneBuildIndex);
+    f.Field("_saveData", &MainSceneLoader::_saveData);
+  }
+
+  void OnCreate() override;
+
+ private:
+  bool AnyGameControllerLoaded() const;
+  void HandOverToMainScene();
+};
+
+}  // namespace rd
