@@ -5,6 +5,8 @@ if(RAGDASH_WERROR)
   target_compile_options(rd_options INTERFACE -Werror)
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 reports -Wrestrict on std::string concatenation at -O2 (a known false positive).
+  target_compile_options(rd_options INTERFACE -Wno-restrict)
   # Keeps chains of symmetric-transfer coroutine resumes from growing the stack in Debug.
   target_compile_options(rd_options INTERFACE $<$<CONFIG:Debug>:-foptimize-sibling-calls>)
 endif()
