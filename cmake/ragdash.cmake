@@ -7,6 +7,14 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 reports -Wrestrict on std::string concatenation at -O2 (a known false positive).
   target_compile_options(rd_options INTERFACE -Wno-restrict)
+endif()
+# Benchmarks and tests that count allocations replace the global operator new with malloc;
+# g++ takes the matching free for a mismatch.
+add_library(rd_counting_new INTERFACE)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(rd_counting_new INTERFACE -Wno-mismatched-new-delete)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Keeps chains of symmetric-transfer coroutine resumes from growing the stack in Debug.
   target_compile_options(rd_options INTERFACE $<$<CONFIG:Debug>:-foptimize-sibling-calls>)
 endif()
@@ -47,7 +55,7 @@ function(rd_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE rd_options ${T_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE rd_options rd_counting_new ${T_DEPS} GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "RAGDASH_CONTENT=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
