@@ -40,9 +40,9 @@ World::~World() {
     for (auto& r : s->roots_) Destroy(r.get());
   FlushDestroyed();
   scenes_.clear();
-  for (auto it = service_order_.rbegin(); it != service_order_.rend(); ++it) it->reset();
+  // The map's references go first so that the order list really destroys, newest first.
   services_.clear();
-  service_order_.clear();
+  while (!service_order_.empty()) service_order_.pop_back();
   scheduler_.DestroyDetached();
   if (g_world == this) g_world = previous_world_;
 }
