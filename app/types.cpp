@@ -8,6 +8,8 @@
 #include "platform/core/registry.h"
 #include "platform/haptics/haptics_types.h"
 #include "platform/input/input_types.h"
+#include "platform/physics/register_physics.h"
+#include "platform/ragdoll/register_ragdoll.h"
 #include "platform/ui/ui_types.h"
 
 namespace rd::app {
@@ -17,7 +19,9 @@ void RegisterAllTypes() {
   RegisterInputTypes(r);
   RegisterUiTypes(r);
   RegisterHapticsTypes(r);
+  RegisterPhysicsTypes(r);
   RegisterAnimTypes(r);
+  RegisterRagdollTypes(r);
   RegisterCameraTypes(r);
   RegisterFlowTypes(r);
   RegisterLevelsTypes(r);

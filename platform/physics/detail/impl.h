@@ -1,0 +1,256 @@
+#pragma once
+// Internals of PhysicsWorld: the Bullet world and one record per collider, body and joint
+// that takes part. Records are owned here; components point at theirs while they take part.
+//
+// Invariant: a record marked dirty is out of the Bullet world and is (re)built by Sync(),
+// which every step and every query runs first. Structural changes (a collider or body
+// arriving or leaving, a flag or shape change) only mark records dirty, so a rig arriving
+// piece by piece is built once.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/detail/geometry.h"
+
+namespace rd {
+class World;
+class Behaviour;
+class Transform;
+class Collider;
+class Rigidbody;
+class Joint;
+class PhysicsWorld;
+struct RaycastHit;
+enum class ForceMode;
+enum class QueryTriggers;
+}  // namespace rd
+
+namespace rd::physics_detail {
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
+inline Pose ToPose(const btTransform& t) { return {ToVec(t.getOrigin()), glm::normalize(ToQuat(t.getRotation()))}; }
+
+// btCollisionObject user index: what its user pointer is.
+enum ObjectTag : int { kTagNone = 0, kTagBody = 1, kTagCollider = 2 };
+
+struct Impl;
+struct BodyRec;
+struct JointRec;
+
+struct ColliderRec {
+  Impl* impl = nullptr;
+  Collider* collider = nullptr;
+  uint32_t serial = 0;
+  size_t index = 0;  // in Impl::colliders
+  bool dirty = false;
+  bool built = false;
+  BodyRec* body = nullptr;  // the body it is built into, if any
+  // As built:
+  ShapeDims dims;
+  int layer = 0;
+  bool trigger = false;
+  std::unique_ptr<btCollisionShape> shape;
+  // Own collision object: a static collider, or a trigger moving with its body.
+  std::unique_ptr<btCollisionObject> object;
+  // Attached colliders: the shape frame relative to the body's pivot (its object's pose),
+  // and the child index in the body's compound (-1 when the shape is the body's shape).
+  Pose rel;
+  bool onBodyObject = false;
+  int child = -1;
+  Pose world;  // static colliders: the shape frame as last placed
+};
+
+struct BodyRec {
+  Impl* impl = nullptr;
+  Rigidbody* rb = nullptr;
+  uint32_t serial = 0;
+  size_t index = 0;
+  bool dirty = false;
+  bool inWorld = false;
+  int depth = 0;
+  std::unique_ptr<btRigidBody> bt;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderRec*> solids;
+  std::vector<ColliderRec*> triggers;
+  std::vector<JointRec*> joints;  // built joints that use this body
+  Vec3 com{0};                    // centre of mass in the pivot frame
+  float halfMinExtent = 0;
+  bool kinematic = false;  // as built
+  bool hasMovePosition = false;
+  bool hasMoveRotation = false;
+  Vec3 movePosition{0};
+  Quat moveRotation{1, 0, 0, 0};
+  bool moved = false;  // a kinematic move to write to the transform after the step
+  Pose target;         // kinematic pivot pose of this step
+  Vec3 velocityBefore{0};  // dynamic: linear velocity before this step's solver
+  Pose written;        // dynamic: pivot pose last written to the transform
+  bool hasWritten = false;
+};
+
+struct JointRec {
+  Impl* impl = nullptr;
+  Joint* joint = nullptr;
+  size_t index = 0;
+  bool dirty = false;
+  BodyRec* own = nullptr;
+  BodyRec* other = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+};
+
+// One contact or overlap sample of a collider pair, `a` being the lower serial.
+struct Sample {
+  uint64_t key = 0;
+  ColliderRec* a = nullptr;
+  ColliderRec* b = nullptr;
+  float separation = 0;
+  Vec3 point{0};
+  Vec3 normal{0, 1, 0};  // from b towards a
+};
+
+struct PairState {
+  uint64_t key = 0;
+  ColliderRec* a = nullptr;
+  ColliderRec* b = nullptr;
+};
+
+struct PendingEvent {
+  bool trigger = false;
+  bool fresh = false;  // first step of the touch
+  bool stepA = false;  // raise OnContactStep on a's body / b's body
+  bool stepB = false;
+  Ref<Collider> a;
+  Ref<Collider> b;
+  Vec3 velocityA{0};
+  Vec3 velocityB{0};
+  int count = 0;
+  std::array<ContactPoint, Collision::kMaxContacts> points{};  // normals from b towards a
+};
+
+struct PairFilter : btOverlapFilterCallback {
+  Impl* impl = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct Impl {
+  Impl(World& world, PhysicsWorld& api);
+  ~Impl();
+
+  World& world;
+  PhysicsWorld& api;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics;
+  PairFilter filter;
+  btEmptyShape emptyShape;
+
+  std::vector<std::unique_ptr<ColliderRec>> colliders;
+  std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::vector<std::unique_ptr<JointRec>> joints;
+  std::vector<ColliderRec*> dirtyColliders;
+  std::vector<BodyRec*> dirtyBodies;
+  std::vector<JointRec*> dirtyJoints;
+  std::vector<JointRec*> waitingJoints;  // built when their bodies take part
+  std::vector<ColliderRec*> scratchColliders;
+  std::vector<BodyRec*> scratchBodies;
+  std::vector<JointRec*> scratchJoints;
+  std::vector<BodyRec*> writeOrder;  // bodies, parents before children
+  bool writeOrderDirty = false;
+  uint32_t nextSerial = 1;
+
+  std::array<uint32_t, 32> layerMatrix{};
+  std::set<std::pair<const Collider*, const Collider*>> ignored;
+
+  std::vector<Sample> samples;
+  std::vector<Sample> sweepSamples;  // found by this step's kinematic sweeps
+  std::vector<PairState> touching;    // pairs touching after the last step, by key
+  std::vector<PairState> nextTouching;
+  std::vector<PendingEvent> events;
+  std::vector<Behaviour*> recipients;
+  btAlignedObjectArray<const btDbvtNode*> nodeStack;
+
+  // --- records
+  ColliderRec* Add(Collider& c);
+  void Remove(ColliderRec* r);
+  BodyRec* Add(Rigidbody& b);
+  void Remove(BodyRec* b);
+  JointRec* Add(Joint& j);
+  void Remove(JointRec* j);
+  void Invalidate(ColliderRec* r);
+  void Invalidate(BodyRec* b);
+  void Invalidate(JointRec* j);
+  void InvalidateSubtree(Rigidbody& b);
+
+  // --- building
+  void Sync();
+  void Resolve(ColliderRec* r);
+  void BuildShape(ColliderRec* r);
+  void BuildStatic(ColliderRec* r);
+  void BuildBody(BodyRec* b);
+  void BuildJoint(JointRec* j);
+  void TakeOut(BodyRec* b);
+  void TakeOut(JointRec* j);
+  void ApplyBodySettings(BodyRec* b);
+
+  // --- stepping
+  void Simulate(float dt);
+  void SyncPoses(bool beforeStep);
+  void PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds = true);
+  void Sweep(BodyRec* b, const Pose& from, const Pose& to);
+  void WriteBack();
+  void Gather();
+  void AddEvent(size_t first, size_t last, bool fresh);
+  bool BothAsleep(const PairState& s) const;
+  void Deliver();
+  void SendTrigger(Collider& self, Collider& other);
+  void SendContact(Collider& self, const Collision& c);
+  Rigidbody* BodyFor(const Collider& c) const;
+  void Purge(ColliderRec* r);
+
+  // --- filtering and queries
+  bool MayPair(const ColliderRec* x, const ColliderRec* y) const;
+  bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
+  ColliderRec* RecOf(const btCollisionObject* o, int childIndex) const;
+  BodyRec* BodyOf(const btCollisionObject* o) const;
+  Pose ShapeWorldPose(const ColliderRec* r) const;
+  Vec3 ClosestPoint(const ColliderRec* r, const Vec3& p) const;
+  bool RayMayHit(const btCollisionObject* o, uint32_t mask, bool triggers) const;
+  template <class Fn>
+  void ForEachOverlap(const Vec3& centre, float radius, uint32_t mask, bool triggers, Fn&& fn);
+
+  // --- bodies
+  Pose PivotPose(const BodyRec* b) const;
+  void Teleport(BodyRec* b, const Pose& pivot);
+  void AddForce(BodyRec* b, const Vec3& f, ForceMode mode);
+  void AddTorque(BodyRec* b, const Vec3& t, ForceMode mode);
+  void Explode(BodyRec* b, float strength, const Vec3& centre, float radius, float up, ForceMode mode);
+};
+
+// World pose of a transform (without its scale).
+Pose PoseOf(const Transform& t);
+// The frame of a collider's shape placed by its transform: at its scaled centre.
+Pose ShapeFrame(const Collider& c);
+
+inline uint64_t PairKey(uint32_t a, uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (uint64_t{a} << 32) | b;
+}
+inline bool InWorld(const btCollisionObject* o) { return o && o->getBroadphaseHandle() != nullptr; }
+inline bool Ours(const btCollisionObject* o) {
+  return o->getUserIndex() == kTagBody || o->getUserIndex() == kTagCollider;
+}
+
+}  // namespace rd::physics_detail

@@ -1,0 +1,156 @@
+#include "platform/ragdoll/puppet.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace rd {
+
+namespace {
+// Share of the remaining pose error a fully weighted muscle removes per physics step; lower
+// is softer and steadier.
+constexpr float kPoseGain = 0.3f;
+}  // namespace
+
+Puppet::Puppet() = default;
+Puppet::~Puppet() = default;
+
+int Puppet::AddMuscle(std::string name, Rigidbody& body, Joint* joint, int parent) {
+  assert(parent >= -1 && parent < static_cast<int>(muscles_.size()) && "a muscle's parent comes before it");
+  Muscle m;
+  m.name = std::move(name);
+  m.rigidbody = &body;
+  m.joint = joint;
+  m.parent = parent;
+  muscles_.push_back(std::move(m));
+  const int index = static_cast<int>(muscles_.size()) - 1;
+  if (isAlive()) body.set_isKinematic(true);
+  if (isActiveAndEnabled()) {
+    Listen(index);
+    if (isAlive() || !settings_.enableInternalCollisions) IgnoreInternal(true, index);
+  }
+  return index;
+}
+
+void Puppet::OnActivate() {
+  connections_.clear();
+  for (int i = 0; i < static_cast<int>(muscles_.size()); ++i) {
+    if (isAlive())
+      if (Rigidbody* rb = muscles_[static_cast<size_t>(i)].rigidbody.get()) rb->set_isKinematic(true);
+    Listen(i);
+  }
+  if (isAlive() || !settings_.enableInternalCollisions) IgnoreInternal(true);
+}
+
+void Puppet::OnDeactivate() { connections_.clear(); }
+
+void Puppet::Listen(int index) {
+  Rigidbody* rb = muscles_[static_cast<size_t>(index)].rigidbody.get();
+  if (!rb) return;
+  connections_.push_back(rb->OnContactStep.Subscribe([this, index](const Collision& c, bool continuing) {
+    if (MuscleOf(c.rigidbody) >= 0) return;  // the puppet touching itself
+    OnMuscleCollision.Raise(MuscleCollision{index, c, continuing});
+  }));
+}
+
+int Puppet::MuscleOf(const Rigidbody* body) const {
+  if (!body) return -1;
+  for (size_t i = 0; i < muscles_.size(); ++i)
+    if (muscles_[i].rigidbody.get() == body) return static_cast<int>(i);
+  return -1;
+}
+
+void Puppet::CollidersOf(int index, std::vector<Collider*>& out) const {
+  out.clear();
+  Rigidbody* rb = muscles_[static_cast<size_t>(index)].rigidbody.get();
+  if (!rb) return;
+  for (const auto& c : rb->object().components())
+    if (auto* col = dynamic_cast<Collider*>(c.get())) out.push_back(col);
+}
+
+void Puppet::IgnoreInternal(bool ignore, int onlyMuscle) {
+  PhysicsWorld& physics = world().Service<PhysicsWorld>();
+  std::vector<Collider*> a, b;
+  const int n = static_cast<int>(muscles_.size());
+  for (int i = 0; i < n; ++i) {
+    CollidersOf(i, a);
+    for (int j = i + 1; j < n; ++j) {
+      if (onlyMuscle >= 0 && i != onlyMuscle && j != onlyMuscle) continue;
+      CollidersOf(j, b);
+      for (Collider* x : a)
+        for (Collider* y : b) physics.IgnoreCollision(*x, *y, ignore);
+    }
+  }
+}
+
+void Puppet::Kill(const PuppetStateSettings& settings) {
+  if (!isAlive()) return;
+  state_ = State::Dead;
+  settings_ = settings;
+  killTime_ = world().clock().Time();
+  deathPose_.assign(muscles_.size(), kIdentity);
+  for (size_t i = 0; i < muscles_.size(); ++i) {
+    const Muscle& m = muscles_[i];
+    Rigidbody* rb = m.rigidbody.get();
+    if (!rb) continue;
+    if (m.parent >= 0)
+      if (Rigidbody* p = muscles_[static_cast<size_t>(m.parent)].rigidbody.get())
+        deathPose_[i] = glm::normalize(glm::inverse(p->transform().rotation()) * rb->transform().rotation());
+  }
+  if (Behaviour* a = animation.get()) a->set_enabled(false);
+  if (settings.enableInternalCollisions && isActiveAndEnabled()) IgnoreInternal(false);
+  // Gravity first: the kinematic switch defers the rebuild, so the bodies are rebuilt once.
+  for (const Muscle& m : muscles_)
+    if (Rigidbody* rb = m.rigidbody.get()) rb->set_useGravity(true);
+  for (const Muscle& m : muscles_)
+    if (Rigidbody* rb = m.rigidbody.get()) rb->set_isKinematic(false);
+}
+
+float Puppet::muscleWeight() const {
+  if (isAlive()) return 1;
+  const float dead = std::clamp(settings_.deadMuscleWeight, 0.f, 1.f);
+  if (settings_.killDuration <= 0) return dead;
+  const float t = std::clamp((world().clock().Time() - killTime_) / settings_.killDuration, 0.f, 1.f);
+  return 1 + (dead - 1) * t;
+}
+
+void Puppet::OnPhysicsStep() {
+  if (isAlive()) return;
+  const float w = muscleWeight();
+  if (w > 0) HoldPose(w);
+}
+
+// Turns each muscle towards the rotation relative to its parent that it had when the puppet
+// died: the relative spin is steered to remove kPoseGain of the error per step, weighted by
+// `weight`. Velocity steering keeps this stable at any weight; the joints keep the rig whole.
+void Puppet::HoldPose(float weight) {
+  const float dt = world().clock().physicsStep;
+  if (dt <= 0) return;
+  for (size_t i = 0; i < muscles_.size(); ++i) {
+    const Muscle& m = muscles_[i];
+    if (m.parent < 0) continue;
+    Rigidbody* child = m.rigidbody.get();
+    Rigidbody* parent = muscles_[static_cast<size_t>(m.parent)].rigidbody.get();
+    if (!child || !parent || child->isKinematic()) continue;
+    const Quat qp = parent->rotation();
+    const Quat qc = child->rotation();
+    Quat error = glm::normalize(qp * deathPose_[i] * glm::inverse(qc));
+    if (error.w < 0) error = -error;
+    const float angle = 2 * std::acos(std::clamp(error.w, -1.f, 1.f));
+    Vec3 axis(error.x, error.y, error.z);
+    const float s = glm::length(axis);
+    const Vec3 correction = s > 1e-6f ? axis / s * (angle * kPoseGain / dt) : Vec3(0);
+    const Vec3 relative = child->angularVelocity() - parent->angularVelocity();
+    child->set_angularVelocity(child->angularVelocity() + weight * (correction - relative));
+  }
+}
+
+}  // namespace rd

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include "platform/core/layers.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/register_physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ragdoll/humanoid_rig.h"
+#include "platform/ragdoll/puppet.h"
+#include "platform/ragdoll/register_ragdoll.h"
+
+namespace rd {
+namespace {
+
+const int kRagdoll = *LayerTable::Default().Find("EnemyRagdoll");
+
+class Animation : public Behaviour {
+ public:
+  template <class F>
+  static void Describe(F&) {}
+};
+
+struct Touch {
+  int muscle;
+  Collider* other;
+  SceneObject* object;
+  bool continuing;
+};
+
+class PuppetTest : public ::testing::Test {
+ protected:
+  static constexpr double kFrame = 0.02;
+
+  World world;
+  PhysicsWorld& physics = world.Service<PhysicsWorld>();
+  std::vector<Touch> touches;
+  Connection listening;
+
+  HumanoidRig Build(Vec3 at) {
+    SceneObject* root = world.CreateObject("enemy");
+    root->transform().localPosition = at;
+    HumanoidRigSettings settings;
+    settings.layer = kRagdoll;
+    HumanoidRig rig = BuildHumanoidRig(*root, settings);
+    listening = rig.puppet->OnMuscleCollision.Subscribe([this](const MuscleCollision& m) {
+      touches.push_back({m.muscleIndex, m.collision.collider, m.collision.object, m.isContinuing});
+    });
+    return rig;
+  }
+  BoxCollider* Floor() {
+    SceneObject* floor = world.CreateObject("floor");
+    floor->transform().localPosition = {0, -0.5f, 0};
+    auto* box = floor->AddComponent<BoxCollider>();
+    box->set_size({40, 1, 40});
+    return box;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Step(kFrame);
+  }
+  // The ends of every joint of the rig, as each of its two bodies places them.
+  static float WorstJointGap(const HumanoidRig& rig) {
+    float worst = 0;
+    for (const Muscle& m : rig.puppet->muscles()) {
+      const Joint* j = m.joint.get();
+      if (!j) continue;
+      Vec3 own = j->transform().TransformPoint(j->anchor);
+      const Transform& other = j->connectedBody->transform();
+      Vec3 theirs = other.position() + other.rotation() * j->connectedFrame().position;
+      worst = std::max(worst, glm::length(own - theirs));
+    }
+    return worst;
+  }
+};
+
+TEST_F(PuppetTest, HumanoidRigHasElevenKinematicMusclesJoinedToTheirParents) {
+  HumanoidRig rig = Build({0, 0, 0});
+  const std::vector<Muscle>& muscles = rig.puppet->muscles();
+  ASSERT_EQ(muscles.size(), 11u);
+  EXPECT_TRUE(rig.puppet->isAlive());
+  float mass = 0;
+  for (size_t i = 0; i < muscles.size(); ++i) {
+    const Muscle& m = muscles[i];
+    ASSERT_TRUE(m.rigidbody) << m.name;
+    EXPECT_EQ(m.rigidbody.get(), rig.bodies[i]);
+    EXPECT_TRUE(m.rigidbody->isKinematic()) << m.name;
+    EXPECT_EQ(m.rigidbody->object().layer(), kRagdoll);
+    EXPECT_NE(m.rigidbody->object().GetComponent<Collider>(), nullptr) << m.name;
+    mass += m.rigidbody->mass();
+    if (m.parent < 0) {
+      EXPECT_EQ(i, 0u);
+      EXPECT_FALSE(m.joint);
+      continue;
+    }
+    ASSERT_TRUE(m.joint) << m.name;
+    EXPECT_EQ(m.joint->connectedBody.get(), muscles[static_cast<size_t>(m.parent)].rigidbody.get());
+    EXPECT_EQ(m.rigidbody->object().parent(), &muscles[static_cast<size_t>(m.parent)].rigidbody->object());
+  }
+  EXPECT_NEAR(mass, 20, 1e-3f);
+  EXPECT_EQ(rig.part(HumanoidRig::Head)->name(), "Head");
+
+  // It stands on its root: a ray from above meets the head at 1.8, one along the ground
+  // meets a shin.
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({0, 5, 0}, {0, -1, 0}, 10, kAllLayers, hit));
+  EXPECT_EQ(hit.rigidbody.get(), rig.body(HumanoidRig::Head));
+  EXPECT_NEAR(hit.point.y, 1.8f, 0.01f);
+  ASSERT_TRUE(physics.Raycast({-0.1f, 0.05f, -2}, {0, 0, 1}, 10, kAllLayers, hit));
+  EXPECT_EQ(hit.rigidbody.get(), rig.body(HumanoidRig::LowerLegL));
+}
+
+TEST_F(PuppetTest, AliveMusclesFollowTheAnimatedPoseAndNeverTouchEachOther) {
+  HumanoidRig rig = Build({0, 0, 0});
+  Frames(5);
+  EXPECT_TRUE(touches.empty()) << "overlapping limbs of one puppet are not contacts";
+
+  // An animation lifts the right arm straight out to the side.
+  rig.part(HumanoidRig::UpperArmR)->transform().localRotation = glm::angleAxis(glm::radians(90.f), kForward);
+  Frames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({0.6f, 3, 0}, {0, -1, 0}, 10, kAllLayers, hit));
+  EXPECT_EQ(hit.rigidbody.get(), rig.body(HumanoidRig::LowerArmR)) << "the forearm came along";
+  EXPECT_NEAR(hit.point.y, 1.5f + 0.045f, 0.01f);
+  EXPECT_TRUE(touches.empty());
+}
+
+TEST_F(PuppetTest, KilledPuppetFallsLimpAndComesToRestOnTheFloor) {
+  Floor();
+  HumanoidRig rig = Build({0, 0.5f, 0});
+  auto* animation = rig.part(HumanoidRig::Pelvis)->parent()->AddComponent<Animation>();
+  rig.puppet->animation = animation;
+  Frames(5);
+  const float standing = rig.part(HumanoidRig::Pelvis)->transform().position().y;
+  EXPECT_NEAR(standing, 1.45f, 1e-4f) << "alive, nothing falls";
+
+  rig.puppet->Kill();
+  EXPECT_FALSE(rig.puppet->isAlive());
+  EXPECT_FALSE(animation->enabled());
+  for (Rigidbody* b : rig.bodies) EXPECT_FALSE(b->isKinematic());
+
+  Frames(250);
+  const Vec3 lying = rig.part(HumanoidRig::Pelvis)->transform().position();
+  Frames(50);
+  EXPECT_LT(lying.y, 0.4f) << "collapsed";
+  EXPECT_LT(glm::length(rig.part(HumanoidRig::Pelvis)->transform().position() - lying), 0.05f) << "at rest";
+  for (size_t i = 0; i < rig.bodies.size(); ++i) {
+    Rigidbody* b = rig.bodies[i];
+    EXPECT_GT(b->worldCenterOfMass().y, 0) << rig.parts[i]->name() << " sank into the floor";
+    EXPECT_LT(glm::length(b->velocity()), 0.3f) << rig.parts[i]->name() << " still moving";
+  }
+  EXPECT_LT(WorstJointGap(rig), 0.05f) << "the joints hold";
+  ASSERT_FALSE(touches.empty());
+  for (const Touch& t : touches) EXPECT_EQ(t.object->name(), "floor");
+
+  rig.puppet->Kill();  // a dead puppet is killed again without effect
+  Frames(5);
+  EXPECT_LT(WorstJointGap(rig), 0.05f);
+}
+
+// A fully weighted dead puppet holds the pose it died in while it topples; a limp one, or
+// one whose weight has faded, folds up.
+struct WeightCase {
+  const char* name;
+  PuppetStateSettings settings;
+  bool keepsPose;
+};
+void PrintTo(const WeightCase& c, std::ostream* os) { *os << c.name; }
+
+class MuscleWeightTest : public PuppetTest, public ::testing::WithParamInterface<WeightCase> {};
+
+TEST_P(MuscleWeightTest, WeightDecidesWhetherTheDeadKeepTheirPose) {
+  const WeightCase& c = GetParam();
+  Floor();
+  HumanoidRig rig = Build({0, 0, 0});
+  Frames(2);
+  std::vector<Quat> pose;
+  for (const Muscle& m : rig.puppet->muscles())
+    pose.push_back(m.parent < 0 ? kIdentity
+                                : glm::inverse(rig.bodies[static_cast<size_t>(m.parent)]->rotation()) * m.rigidbody->rotation());
+  rig.puppet->Kill(c.settings);
+  EXPECT_EQ(rig.puppet->muscleWeight(), c.settings.killDuration > 0 ? 1 : c.settings.deadMuscleWeight);
+  rig.body(HumanoidRig::Torso)->AddForce({0, 0, 30}, ForceMode::Impulse);
+  Frames(75);
+  EXPECT_EQ(rig.puppet->muscleWeight(), c.settings.deadMuscleWeight);
+  EXPECT_LT(rig.part(HumanoidRig::Pelvis)->transform().position().y, 0.6f) << "it fell over";
+  float worst = 0;
+  for (const Muscle& m : rig.puppet->muscles()) {
+    if (m.parent < 0) continue;
+    Quat now = glm::inverse(rig.bodies[static_cast<size_t>(m.parent)]->rotation()) * m.rigidbody->rotation();
+    worst = std::max(worst, AngleBetween(now, pose[&m - rig.puppet->muscles().data()]));
+  }
+  if (c.keepsPose)
+    EXPECT_LT(worst, 10);
+  else
+    EXPECT_GT(worst, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ragdoll, MuscleWeightTest,
+                         ::testing::Values(WeightCase{"Stiff", {0, 1, false}, true},
+                                           WeightCase{"Limp", {0, 0, false}, false},
+                                           WeightCase{"FadesToLimp", {0.3f, 0, false}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PuppetTest, MuscleContactIsFreshOnItsFirstStepAndContinuingAfter) {
+  Build({0, 0, 0});
+  SceneObject* arm = world.CreateObject("arm");
+  arm->transform().localPosition = {1, 1.7f, 0};
+  auto* armBody = arm->AddComponent<Rigidbody>();
+  armBody->set_isKinematic(true);
+  auto* armBox = arm->AddComponent<BoxCollider>();
+  armBox->set_size({0.1f, 0.1f, 0.1f});
+  Frames(2);
+
+  auto swingTo = [&](float x, int frames) {
+    armBody->MovePosition({x, 1.7f, 0});
+    Frames(frames);
+  };
+  swingTo(0.1f, 1);  // into the head (radius 0.11 about x = 0)
+  ASSERT_EQ(touches.size(), 1u);
+  EXPECT_EQ(touches[0].muscle, HumanoidRig::Head);
+  EXPECT_EQ(touches[0].other, armBox);
+  EXPECT_EQ(touches[0].object, arm);
+  EXPECT_FALSE(touches[0].continuing);
+  Frames(3);
+  ASSERT_EQ(touches.size(), 4u);
+  for (size_t i = 1; i < touches.size(); ++i) EXPECT_TRUE(touches[i].continuing) << i;
+
+  swingTo(1, 3);
+  EXPECT_EQ(touches.size(), 4u);
+  swingTo(0.1f, 1);
+  ASSERT_EQ(touches.size(), 5u);
+  EXPECT_FALSE(touches[4].continuing) << "a new touch starts fresh";
+}
+
+TEST_F(PuppetTest, InstantiatedRigIsAPuppetOfItsOwnParts) {
+  RegisterPhysicsTypes(TypeRegistry::Global());
+  RegisterRagdollTypes(TypeRegistry::Global());
+  TypeRegistry::Global().Register<Animation>("PuppetTestAnimation");
+  HumanoidRig rig = Build({0, 0, 0});
+  SceneObject* copy = world.Instantiate(rig.puppet->object());
+  auto* puppet = copy->GetComponent<Puppet>();
+  ASSERT_NE(puppet, nullptr);
+  ASSERT_EQ(puppet->muscles().size(), 11u);
+  for (size_t i = 0; i < 11; ++i) {
+    const Muscle& m = puppet->muscles()[i];
+    EXPECT_NE(m.rigidbody.get(), rig.bodies[i]);
+    EXPECT_EQ(m.rigidbody->object().name(), rig.parts[i]->name());
+    if (m.joint) {
+      EXPECT_EQ(m.joint->connectedBody.get(), puppet->muscles()[static_cast<size_t>(m.parent)].rigidbody.get());
+    }
+  }
+  copy->transform().localPosition = {5, 0, 0};
+  puppet->Kill();
+  rig.puppet->Kill();
+  Frames(20);
+  EXPECT_LT(WorstJointGap(rig), 0.05f);
+}
+
+}  // namespace
+}  // namespace rd
