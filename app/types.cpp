@@ -1,6 +1,7 @@
 #include "app/types.h"
 
 #include "app/example_logger.h"
+#include "app/example_physics.h"
 #include "flow/flow_types.h"
 #include "levels/levels_types.h"
 #include "platform/anim/anim_types.h"
@@ -26,6 +27,9 @@ void RegisterAllTypes() {
   RegisterFlowTypes(r);
   RegisterLevelsTypes(r);
   r.Register<ExampleLogger>("ExampleLogger");
+  r.Register<ExampleSweep>("ExampleSweep");
+  r.Register<ExampleTriggerLog>("ExampleTriggerLog");
+  r.Register<ExampleRagdoll>("ExampleRagdoll");
 }
 
 }  // namespace rd::app

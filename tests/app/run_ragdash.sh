@@ -20,6 +20,16 @@ grep -q 'broken.json: at /objects/0/components/0/fields/startMessage' <<<"$out" 
 
 out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --scene Hello --script /nonexistent 2>&1)"; code=$?
 [[ $code -ne 0 ]] || fail "a missing script exited 0"
+# The physics example: a kinematic body swept through a static and a kinematic trigger, and a
+# puppet killed on a floor.
+out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --scene PhysicsExample --max-seconds 5 2>&1)"; code=$?
+[[ $code -eq 0 ]] || fail "physics example exited $code: $out"
+[[ "$(grep -c 'entered' <<<"$out")" -eq 2 ]] || fail "expected exactly two trigger entries: $out"
+grep -qx '\[EXAMPLE\] Runner entered Gate' <<<"$out" || fail "no entry into the static trigger: $out"
+grep -qx '\[EXAMPLE\] Runner entered Sentry' <<<"$out" || fail "no entry into the kinematic trigger: $out"
+grep -qx '\[EXAMPLE\] Dummy died' <<<"$out" || fail "the puppet was not killed: $out"
+grep -q '^\[EXAMPLE\] Dummy came to rest' <<<"$out" || fail "the puppet did not come to rest: $out"
+
 # The saved record across runs: written fresh, read back, a truncated one kept aside.
 save="$data/save_data.json"
 rm -f "$save"
@@ -43,4 +53,4 @@ out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --max-seco
 grep -q 'save_data.json' <<<"$out" || fail "no error naming the bad file: $out"
 grep -q '^    "Level": 1,$' "$save" || fail "no fresh save after the bad one"
 
-echo "ragdash runs: 6 passed, 0 failed"
+echo "ragdash runs: 7 passed, 0 failed"
