@@ -12,6 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/physics/detail/geometry.h"
+#include "platform/json/codec.h"
 
 namespace rd {
 
@@ -130,3 +131,12 @@ class CapsuleCollider final : public Collider {
 };
 
 }  // namespace rd
+
+template <>
+struct rd::json::EnumNames<rd::CapsuleDirection> {
+  static constexpr std::array<std::pair<rd::CapsuleDirection, std::string_view>, 3> values{{
+      {rd::CapsuleDirection::X, "X"},
+      {rd::CapsuleDirection::Y, "Y"},
+      {rd::CapsuleDirection::Z, "Z"},
+  }};
+};

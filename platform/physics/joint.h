@@ -12,6 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/physics/detail/geometry.h"
+#include "platform/json/codec.h"
 
 namespace rd {
 
@@ -84,3 +85,12 @@ class Joint final : public Behaviour {
 };
 
 }  // namespace rd
+
+template <>
+struct rd::json::EnumNames<rd::JointType> {
+  static constexpr std::array<std::pair<rd::JointType, std::string_view>, 3> values{{
+      {rd::JointType::ConeTwist, "ConeTwist"},
+      {rd::JointType::Hinge, "Hinge"},
+      {rd::JointType::Fixed, "Fixed"},
+  }};
+};

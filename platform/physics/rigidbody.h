@@ -14,6 +14,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/events/event.h"
+#include "platform/json/codec.h"
 
 namespace rd {
 
@@ -133,3 +134,12 @@ class Rigidbody final : public Behaviour {
 };
 
 }  // namespace rd
+
+// Scene files may name the mode as well as number it.
+template <>
+struct rd::json::EnumNames<rd::CollisionDetectionMode> {
+  static constexpr std::array<std::pair<rd::CollisionDetectionMode, std::string_view>, 2> values{{
+      {rd::CollisionDetectionMode::Discrete, "Discrete"},
+      {rd::CollisionDetectionMode::Continuous, "Continuous"},
+  }};
+};
