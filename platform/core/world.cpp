@@ -4,25 +4,13 @@
 #include <cassert>
 #include <unordered_map>
 
+#include "platform/core/guarded.h"
 #include "platform/core/registry.h"
 #include "platform/log/log.h"
 
 namespace rd {
 namespace {
 World* g_world = nullptr;
-
-// A component that throws from one of its moments fails that call only: the error goes to
-// the error log with the component and the moment, and the frame goes on.
-template <class F>
-void Guarded(const Object& who, const char* moment, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    log::Errorf("{} of {}: {}", moment, who.name(), e.what());
-  } catch (...) {
-    log::Errorf("{} of {}: unknown error", moment, who.name());
-  }
-}
 // Physics steps one frame may run; more means the step length is far too small for the
 // frame, and the remainder is dropped rather than freezing the game.
 constexpr int kMaxPhysicsStepsPerFrame = 2000;
@@ -160,7 +148,7 @@ void World::VisitActive(const std::function<bool(SceneObject&)>& fn) const {
 void World::CreateComponent(Component& c) {
   if (c.created_) return;
   c.created_ = true;
-  Guarded(c, "OnCreate", [&] { c.OnCreate(); });
+  CallGuarded(c, "OnCreate", [&] { c.OnCreate(); });
 }
 
 void World::ActivateTree(SceneObject& root) {
@@ -202,7 +190,7 @@ void World::ActivateBehaviour(Behaviour& b) {
   b.slot_ = static_cast<int>(behaviours_.size());
   behaviours_.push_back(&b);
   if (!b.first_frame_done_) first_frame_pending_.push_back(&b);
-  Guarded(b, "OnActivate", [&] { b.OnActivate(); });
+  CallGuarded(b, "OnActivate", [&] { b.OnActivate(); });
 }
 
 void World::DeactivateBehaviour(Behaviour& b) {
@@ -212,7 +200,7 @@ void World::DeactivateBehaviour(Behaviour& b) {
   b.slot_ = -1;
   behaviours_dirty_ = true;
   b.StopAllRoutines();
-  Guarded(b, "OnDeactivate", [&] { b.OnDeactivate(); });
+  CallGuarded(b, "OnDeactivate", [&] { b.OnDeactivate(); });
   CompactBehaviours();
 }
 
@@ -236,7 +224,7 @@ void World::ForEachBehaviour(F&& f) {
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     // A behaviour activated during this frame waits for its first-frame call.
-    if (b && b->first_frame_done_) Guarded(*b, "frame callback", [&] { f(*b); });
+    if (b && b->first_frame_done_) CallGuarded(*b, "frame callback", [&] { f(*b); });
   }
   --walking_;
   CompactBehaviours();
@@ -248,7 +236,7 @@ void World::RunFirstFrames() {
     Behaviour* b = first_frame_pending_[i];
     if (!b->activated_ || b->first_frame_done_) continue;
     b->first_frame_done_ = true;
-    Guarded(*b, "OnFirstFrame", [&] { b->OnFirstFrame(); });
+    CallGuarded(*b, "OnFirstFrame", [&] { b->OnFirstFrame(); });
   }
   first_frame_pending_.clear();
 }
@@ -336,7 +324,7 @@ void World::DestroyNow(SceneObject& o) {
         for (auto& t : b->tasks_) t.Cancel();
         b->tasks_.clear();
       }
-      if (c->created_ && c.get() != x.transform_) Guarded(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
+      if (c->created_ && c.get() != x.transform_) CallGuarded(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
     }
   };
   finish(o);
@@ -377,7 +365,7 @@ void World::FlushDestroyed() {
         for (auto& t : b->tasks_) t.Cancel();
         b->tasks_.clear();
       }
-      if (c->created_) Guarded(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
+      if (c->created_) CallGuarded(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
       c->MarkDead();
       auto& v = c->object_->components_;
       auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == c; });
@@ -411,7 +399,7 @@ void World::Quit() {
   for (auto& s : scenes_)
     for (auto& r : s->roots_) collect(*r);
   for (auto& ref : all)
-    if (Component* c = ref.get(); c && c->created()) Guarded(*c, "OnQuit", [&] { c->OnQuit(); });
+    if (Component* c = ref.get(); c && c->created()) CallGuarded(*c, "OnQuit", [&] { c->OnQuit(); });
 }
 
 }  // namespace rd

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/scene_object.h"
+#include "platform/core/guarded.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/detail/impl.h"
 #include "platform/physics/rigidbody.h"
@@ -151,7 +152,8 @@ void Impl::SendTrigger(Collider& self, Collider& other) {
       if (auto* bh = dynamic_cast<Behaviour*>(c.get())) recipients.push_back(bh);
     for (size_t k = 0; k < recipients.size(); ++k) {
       if (!self.inPhysics() || !other.inPhysics()) return;
-      if (recipients[k]->isActiveAndEnabled()) recipients[k]->OnTriggerEnter(other);
+      if (recipients[k]->isActiveAndEnabled())
+        CallGuarded(*recipients[k], "OnTriggerEnter", [&] { recipients[k]->OnTriggerEnter(other); });
     }
   }
 }
@@ -167,7 +169,8 @@ void Impl::SendContact(Collider& self, const Collision& collision) {
       if (auto* bh = dynamic_cast<Behaviour*>(c.get())) recipients.push_back(bh);
     for (size_t k = 0; k < recipients.size(); ++k) {
       if (!self.inPhysics() || !collision.collider->inPhysics()) return;
-      if (recipients[k]->isActiveAndEnabled()) recipients[k]->OnContact(collision);
+      if (recipients[k]->isActiveAndEnabled())
+        CallGuarded(*recipients[k], "OnContact", [&] { recipients[k]->OnContact(collision); });
     }
   }
 }
@@ -194,8 +197,10 @@ void Impl::Deliver() {
       SendContact(*a, aboutB);
       if (taking(a) && taking(b)) SendContact(*b, aboutA);
     }
-    if (e.stepA && bodyA && taking(a) && taking(b)) bodyA->OnContactStep.Raise(aboutB, !e.fresh);
-    if (e.stepB && bodyB && taking(a) && taking(b)) bodyB->OnContactStep.Raise(aboutA, !e.fresh);
+    if (e.stepA && bodyA && taking(a) && taking(b))
+      CallGuarded(*bodyA, "contact step", [&] { bodyA->OnContactStep.Raise(aboutB, !e.fresh); });
+    if (e.stepB && bodyB && taking(a) && taking(b))
+      CallGuarded(*bodyB, "contact step", [&] { bodyB->OnContactStep.Raise(aboutA, !e.fresh); });
   }
   events.clear();
 }
