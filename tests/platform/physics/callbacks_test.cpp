@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <ostream>
 #include <vector>
 
 #include "platform/core/scene_object.h"
+#include "platform/log/log.h"
 #include "platform/tween/tween_system.h"
 #include "physics_fixture.h"
 
@@ -327,6 +329,34 @@ TEST_P(FilterTest, IgnoredPairsNeitherCollideNorReport) {
 INSTANTIATE_TEST_SUITE_P(Physics, FilterTest,
                          ::testing::Values(FilterCase{"LayerMatrix", true}, FilterCase{"ColliderPair", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rd::testing_physics
+
+namespace rd::testing_physics {
+namespace {
+
+struct ThrowingProbe : Behaviour {
+  void OnTriggerEnter(Collider&) override { throw std::runtime_error("bad trap data"); }
+};
+
+TEST_F(PhysicsTest, AThrowingTriggerHandlerFailsAloneAndTheOthersStillHearIt) {
+  log::LogCapture cap;
+  SceneObject* trap = Object("trap", {0, 0, 0});
+  AddBox(trap, {1, 1, 1}, true);
+  trap->AddComponent<ThrowingProbe>();
+  auto* probe = trap->AddComponent<CallbackProbe>();
+  SceneObject* mover = Object("mover", {0, 0, -3});
+  AddSphere(mover, 0.25f);
+  Rigidbody* body = AddBody(mover, true);
+  for (int i = 0; i < 30; ++i) {
+    body->MovePosition(Vec3(0, 0, -3 + 0.2f * static_cast<float>(i)));
+    Frames(1);
+  }
+  EXPECT_EQ(probe->triggers.size(), 1u);
+  ASSERT_EQ(cap.errors.size(), 1u);
+  EXPECT_NE(cap.errors[0].find("OnTriggerEnter of trap: bad trap data"), std::string::npos) << cap.errors[0];
+}
 
 }  // namespace
 }  // namespace rd::testing_physics
