@@ -15,7 +15,7 @@ namespace {
 
 enum class Shape { Box, Sphere, Capsule };
 
-struct PartSpec {
+struct PartShape {
   const char* name;
   int parent;         // muscle index, -1 for the pelvis
   Vec3 position;      // joint position in the parent part's space (the root's for the pelvis)
@@ -33,7 +33,7 @@ struct PartSpec {
 // Measures for a 1.8 m figure; the build scales them.
 constexpr float kShoulderX = 0.22f;
 constexpr float kHipX = 0.1f;
-const PartSpec kParts[kHumanoidMuscleCount] = {
+const PartShape kParts[kHumanoidMuscleCount] = {
     {"Pelvis", -1, {0, 0.95f, 0}, Shape::Box, {0.32f, 0.2f, 0.18f}, {0, 0, 0}, 0.15f, JointType::ConeTwist, {}, {}, 0, 0},
     {"Torso", 0, {0, 0.1f, 0}, Shape::Box, {0.36f, 0.5f, 0.2f}, {0, 0.25f, 0}, 0.30f, JointType::ConeTwist, {0, 1, 0},
      {0, 0, 1}, 25, 15},
@@ -64,7 +64,7 @@ const PartSpec kParts[kHumanoidMuscleCount] = {
 HumanoidRig BuildHumanoidRig(SceneObject& root, const HumanoidRigSettings& settings) {
   const float k = settings.height / 1.8f;
   float shares = 0;
-  for (const PartSpec& p : kParts) shares += p.massShare;
+  for (const PartShape& p : kParts) shares += p.massShare;
   const int layer = settings.layer >= 0 ? settings.layer : root.layer();
 
   // Built detached and added in one piece: the joints read their fields and take their rest
@@ -73,7 +73,7 @@ HumanoidRig BuildHumanoidRig(SceneObject& root, const HumanoidRigSettings& setti
   std::unique_ptr<SceneObject> pelvis;
   std::array<Joint*, kHumanoidMuscleCount> joints{};
   for (int i = 0; i < kHumanoidMuscleCount; ++i) {
-    const PartSpec& p = kParts[i];
+    const PartShape& p = kParts[i];
     auto owned = std::make_unique<SceneObject>(p.name);
     SceneObject* o = owned.get();
     o->set_layer(layer);

@@ -28,14 +28,14 @@ struct Marker : Behaviour {
   Ref<Tuning> tuning;
   Ref<Transform> target;
   Ref<Marker> buddy;
-  Ref<SceneObject> prefab;
+  Ref<SceneObject> coinTemplate;
   template <class F>
   static void Describe(F& f) {
     f.Field("value", &Marker::value);
     f.Field("tuning", &Marker::tuning);
     f.Field("target", &Marker::target);
     f.Field("buddy", &Marker::buddy);
-    f.Field("prefab", &Marker::prefab);
+    f.Field("coinTemplate", &Marker::coinTemplate);
     f.Op("Poke", &Marker::Poke);
   }
   int pokes = 0;
@@ -87,7 +87,7 @@ TEST_F(ContentTest, LoadsObjectsReferencesAssetsAndTemplates) {
     "objects": [
       {"id": "one", "name": "One", "layer": "EnemyRagdoll", "position": [1, 2, 3],
        "components": [{"type": "Marker", "fields": {"value": 4, "tuning": "asset:Tuning", "target": "two",
-                       "buddy": "two", "prefab": "coin"}}]},
+                       "buddy": "two", "coinTemplate": "coin"}}]},
       {"id": "two", "name": "Two", "active": false, "components": [{"type": "Marker"}]}
     ],
     "templates": [{"id": "coin", "name": "Coin", "components": [{"type": "Marker", "fields": {"value": 9}}]}]
@@ -104,8 +104,8 @@ TEST_F(ContentTest, LoadsObjectsReferencesAssetsAndTemplates) {
   EXPECT_EQ(m->target.get(), &s.roots()[1]->transform());
   EXPECT_EQ(m->buddy.get(), s.roots()[1]->GetComponent<Marker>());
   EXPECT_FALSE(s.roots()[1]->activeSelf());
-  ASSERT_TRUE(m->prefab);
-  SceneObject* coin = world.Instantiate(*m->prefab);
+  ASSERT_TRUE(m->coinTemplate);
+  SceneObject* coin = world.Instantiate(*m->coinTemplate);
   EXPECT_EQ(coin->GetComponent<Marker>()->value, 9);
   // The same asset for every scene that names it.
   EXPECT_EQ(world.Service<Content>().Get<Tuning>("Tuning"), m->tuning.get());
