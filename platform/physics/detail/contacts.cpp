@@ -141,7 +141,10 @@ Rigidbody* Impl::BodyFor(const Collider& c) const {
   return c.attachedRigidbody();
 }
 
-void Impl::SendTrigger(Collider& self, Collider& other) {
+// Calls `call` on every active-and-enabled behaviour of the collider's object and of its
+// body's object, while both parties still take part (a handler may switch either off).
+template <class Call>
+void Impl::SendToBehaviours(Collider& self, const Collider& other, const char* moment, Call&& call) {
   SceneObject* own = &self.object();
   Rigidbody* body = BodyFor(self);
   SceneObject* bodyObject = body && &body->object() != own ? &body->object() : nullptr;
@@ -152,27 +155,18 @@ void Impl::SendTrigger(Collider& self, Collider& other) {
       if (auto* bh = dynamic_cast<Behaviour*>(c.get())) recipients.push_back(bh);
     for (size_t k = 0; k < recipients.size(); ++k) {
       if (!self.inPhysics() || !other.inPhysics()) return;
-      if (recipients[k]->isActiveAndEnabled())
-        CallGuarded(*recipients[k], "OnTriggerEnter", [&] { recipients[k]->OnTriggerEnter(other); });
+      Behaviour& b = *recipients[k];
+      if (b.isActiveAndEnabled()) CallGuarded(b, moment, [&] { call(b); });
     }
   }
 }
 
+void Impl::SendTrigger(Collider& self, Collider& other) {
+  SendToBehaviours(self, other, "OnTriggerEnter", [&](Behaviour& b) { b.OnTriggerEnter(other); });
+}
+
 void Impl::SendContact(Collider& self, const Collision& collision) {
-  SceneObject* own = &self.object();
-  Rigidbody* body = BodyFor(self);
-  SceneObject* bodyObject = body && &body->object() != own ? &body->object() : nullptr;
-  for (SceneObject* o : {own, bodyObject}) {
-    if (!o) continue;
-    recipients.clear();
-    for (const auto& c : o->components())
-      if (auto* bh = dynamic_cast<Behaviour*>(c.get())) recipients.push_back(bh);
-    for (size_t k = 0; k < recipients.size(); ++k) {
-      if (!self.inPhysics() || !collision.collider->inPhysics()) return;
-      if (recipients[k]->isActiveAndEnabled())
-        CallGuarded(*recipients[k], "OnContact", [&] { recipients[k]->OnContact(collision); });
-    }
-  }
+  SendToBehaviours(self, *collision.collider, "OnContact", [&](Behaviour& b) { b.OnContact(collision); });
 }
 
 void Impl::Deliver() {

@@ -217,6 +217,8 @@ struct Impl {
   void Deliver();
   void SendTrigger(Collider& self, Collider& other);
   void SendContact(Collider& self, const Collision& c);
+  template <class Call>
+  void SendToBehaviours(Collider& self, const Collider& other, const char* moment, Call&& call);
   Rigidbody* BodyFor(const Collider& c) const;
   void Purge(ColliderRec* r);
 

@@ -9,19 +9,12 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/tween/tween_system.h"
+#include "advance.h"
 
 namespace rd {
 namespace {
 
-// Frames of at most `step` real seconds (a frame never advances more than a third of a
-// second) until `seconds` have passed.
-void Advance(World& w, double seconds, double step = 0.25) {
-  while (seconds > 1e-9) {
-    double s = std::min(step, seconds);
-    w.Step(s);
-    seconds -= s;
-  }
-}
+using tween_test::Advance;
 
 class SequenceTest : public ::testing::Test {
  protected:

@@ -10,19 +10,12 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
+#include "advance.h"
 
 namespace rd {
 namespace {
 
-// Frames of at most `step` real seconds (a frame never advances more than a third of a
-// second) until `seconds` have passed.
-void Advance(World& w, double seconds, double step = 0.25) {
-  while (seconds > 1e-9) {
-    double s = std::min(step, seconds);
-    w.Step(s);
-    seconds -= s;
-  }
-}
+using tween_test::Advance;
 
 class TweenTest : public ::testing::Test {
  protected:
