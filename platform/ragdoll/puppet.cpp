@@ -125,7 +125,38 @@ float Puppet::muscleWeight() const {
 void Puppet::OnPhysicsStep() {
   if (isAlive()) return;
   const float w = muscleWeight();
-  if (w > 0) HoldPose(w);
+  if (w > 0) {
+    HoldPose(w);
+    return;
+  }
+  SettleWhenStill();
+}
+
+// A limp rig at rest keeps a faint tremble at its joint limits that stays above the
+// physics engine's own sleep thresholds, so it would cost a full simulation step forever.
+// Once every muscle has been nearly still for kRestTime the whole rig is put to sleep; a
+// contact with a moving body wakes it like any sleeping body.
+void Puppet::SettleWhenStill() {
+  constexpr float kRestSpeed = 0.05f;         // m/s
+  constexpr float kRestAngularSpeed = 0.25f;  // rad/s
+  constexpr float kRestTime = 0.5f;           // s of game time
+  bool still = true, asleep = true;
+  for (const Muscle& m : muscles_) {
+    Rigidbody* rb = m.rigidbody.get();
+    if (!rb || rb->isKinematic()) continue;
+    asleep = asleep && rb->IsSleeping();
+    still = still && glm::length(rb->velocity()) < kRestSpeed && glm::length(rb->angularVelocity()) < kRestAngularSpeed;
+  }
+  if (resting_) {
+    if (asleep) return;
+    resting_ = false;
+    quiet_ = 0;
+  }
+  quiet_ = still ? quiet_ + world().clock().physicsStep : 0;
+  if (quiet_ < kRestTime) return;
+  for (const Muscle& m : muscles_)
+    if (Rigidbody* rb = m.rigidbody.get(); rb && !rb->isKinematic()) rb->Sleep();
+  resting_ = true;
 }
 
 // Turns each muscle towards the rotation relative to its parent that it had when the puppet

@@ -165,6 +165,24 @@ TEST_F(PuppetTest, KilledPuppetFallsLimpAndComesToRestOnTheFloor) {
   EXPECT_LT(WorstJointGap(rig), 0.05f);
 }
 
+TEST_F(PuppetTest, ALimpPuppetAtRestFallsAsleepAndABlowWakesIt) {
+  Floor();
+  HumanoidRig rig = Build({0, 0, 0});
+  Frames(2);
+  rig.puppet->Kill();
+  Frames(400);
+  for (size_t i = 0; i < rig.bodies.size(); ++i) EXPECT_TRUE(rig.bodies[i]->IsSleeping()) << rig.parts[i]->name();
+
+  const Vec3 before = rig.part(HumanoidRig::Pelvis)->transform().position();
+  SceneObject* ball = world.CreateObject("ball");
+  ball->transform().localPosition = before + Vec3(0, 2, 0);
+  ball->AddComponent<SphereCollider>()->set_radius(0.3f);
+  ball->AddComponent<Rigidbody>()->set_mass(30);
+  Frames(60);
+  EXPECT_GT(glm::length(rig.part(HumanoidRig::Pelvis)->transform().position() - before), 0.01f)
+      << "the falling ball should have woken and moved the body";
+}
+
 // A fully weighted dead puppet holds the pose it died in while it topples; a limp one, or
 // one whose weight has faded, folds up.
 struct WeightCase {
