@@ -34,6 +34,10 @@ struct TypeInfo {
   // Reads the fields of one object from the "fields" object of its scene or asset entry.
   using Reader = bool (*)(Object& o, const json::Document& fields, json::ReadContext& ctx);
   Reader reader = nullptr;
+  // Writes the described fields of one object, references as ids through the context's
+  // namer (null without one): what a debugger or a scene dump shows of it.
+  using Writer = json::Document (*)(const Object& o, json::WriteContext& ctx);
+  Writer writer = nullptr;
 
   bool HasOp(std::string_view op) const;
   bool HasField(std::string_view f) const;
@@ -153,6 +157,7 @@ class TypeRegistry {
     info->reader = [](Object& o, const json::Document& fields, json::ReadContext& ctx) {
       return static_cast<bool>(json::FromJson(fields, static_cast<T&>(o), ctx));
     };
+    info->writer = [](const Object& o, json::WriteContext& ctx) { return json::ToJson(static_cast<const T&>(o), ctx); };
     detail::NameVisitor names{*info};
     T::Describe(names);
     return Add(std::move(info));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "platform/core/asset.h"
@@ -213,6 +214,33 @@ TEST_F(ContentTest, ReplacingLoadTakesEffectAtTheEndOfTheFrame) {
   EXPECT_EQ(sm.GetActiveScene()->name(), "Main");
   EXPECT_EQ(sm.GetActiveScene()->buildIndex(), 0);
   EXPECT_THROW(sm.LoadScene("Nowhere"), ContentError);
+}
+
+}  // namespace
+}  // namespace rd
+
+namespace rd {
+namespace {
+
+TEST_F(ContentTest, TheSameDescriptionInspectsWhatWasLoaded) {
+  Build({"scenes/i.json"});
+  Write("scenes/i.json", R"({"objects": [
+    {"id": "one", "components": [{"type": "Marker", "fields": {"value": 12, "buddy": "two"}}]},
+    {"id": "two", "components": [{"type": "Marker"}]}]})");
+  Scene& s = world.Service<SceneManager>().StartWith(0);
+  auto* m = s.roots()[0]->GetComponent<Marker>();
+  struct Names : json::WriteContext::Namer {
+    std::map<const Object*, std::string> ids;
+    std::string IdOf(const Object& o) override { return ids.count(&o) ? ids[&o] : std::string(); }
+  } names;
+  names.ids[s.roots()[1]->GetComponent<Marker>()] = "two";
+  json::WriteContext ctx;
+  ctx.namer = &names;
+  json::Document d = m->type()->writer(*m, ctx);
+  EXPECT_EQ(d["value"], 12);
+  EXPECT_EQ(d["buddy"], "two");
+  EXPECT_TRUE(d["tuning"].is_null());
+  EXPECT_EQ(json::Dump(d, json::Style::Compact).rfind("{\"value\":12,", 0), 0u) << "declaration order";
 }
 
 }  // namespace
