@@ -199,6 +199,8 @@ void World::DeactivateBehaviour(Behaviour& b) {
   if (b.slot_ >= 0) behaviours_[static_cast<size_t>(b.slot_)] = nullptr;
   b.slot_ = -1;
   behaviours_dirty_ = true;
+  // It may be destroyed before the next frame starts: no first-frame call may reach it.
+  if (!b.first_frame_done_) std::erase(first_frame_pending_, &b);
   b.StopAllRoutines();
   CallGuarded(b, "OnDeactivate", [&] { b.OnDeactivate(); });
   CompactBehaviours();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,23 @@ TEST_F(LifecycleTest, BehaviourActivatedDuringAFramePhaseRunsFromTheNextFrame) {
   trace.clear();
   world.Step(0.016);
   EXPECT_EQ(trace, (std::vector<std::string>{"n.first", "n.frame", "n.late"}));
+}
+
+TEST_F(LifecycleTest, ObjectCreatedAndDestroyedInOneFrameNeverGetsAFirstFrame) {
+  struct Flash : Behaviour {
+    World* w = nullptr;
+    void OnFrame() override {
+      auto* o = w->CreateObject("flash");
+      auto p = std::make_unique<Probe>();
+      p->tag = "f";
+      o->AttachComponent(std::move(p));
+      w->Destroy(o);
+    }
+  };
+  world.CreateObject("spawner")->AddComponent<Flash>()->w = &world;
+  for (int i = 0; i < 3; ++i) world.Step(0.016);
+  for (const std::string& t : trace) EXPECT_NE(t, "f.first");
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "f.destroyed"), 3);
 }
 
 TEST_F(LifecycleTest, SearchFindsActiveObjectsInSceneThenHierarchyOrder) {
