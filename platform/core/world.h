@@ -5,7 +5,8 @@
 // Frame order (Step), the contract every component relies on:
 //   1. first-frame calls of behaviours activated since the last frame
 //   2. physics steps, as many as game time needs; each: OnPhysicsStep of behaviours,
-//      physics-step hooks (tweens), simulation, then trigger/contact callbacks
+//      physics-step hooks (tweens), simulation, then trigger/contact callbacks, then the
+//      first-frame calls of behaviours those activated
 //   3. input sampled
 //   4. OnFrame of behaviours
 //   5. task and routine continuations due this frame
