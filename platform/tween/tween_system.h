@@ -52,6 +52,7 @@ class Transform;
 class World;
 namespace detail {
 struct TweenRecord;
+enum class TweenKind : uint8_t;
 }  // namespace detail
 
 struct BodyTweenHooks {
@@ -116,6 +117,9 @@ class TweenSystem {
   Tween MakeVec3(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration);
   Tween MakeColor(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration);
   Tween MakeQuat(std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration);
+  // A fresh record of `kind`: `fill` sets what the factory knows, then the duration is set.
+  template <class Fill>
+  Tween Make(detail::TweenKind kind, float duration, Fill&& fill);
 
   // For the handles and awaiters: the record of a live or ended tween, null once its slot
   // was reused (or for an empty handle).
