@@ -1,5 +1,7 @@
 #include "app/launcher.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/front_end.h"
 #include "app/script.h"
 #include "app/script_target.h"
 #include "app/types.h"
+#include "flow/frame_rate_settings.h"
 #include "platform/core/paths.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -51,50 +55,74 @@ std::string g_argv0;
 
 }  // namespace
 
+namespace {
+
+// Every flag of the executable, declared once: parsing, --help and its defaults all come
+// from here. A new flag is one line in this function and one field in Options.
+void DeclareOptions(CLI::App& app, Options& o) {
+  app.option_defaults()->always_capture_default();
+  app.add_flag("--headless", o.headless, "Run without window or GPU, one --dt step a frame, as fast as the machine allows");
+  app.add_flag("--window", o.window, "Open a window or fail (exit 1) instead of falling back to headless");
+  app.add_option("--width", o.width, "Window width in points")->check(CLI::Range(100, 8192));
+  app.add_option("--height", o.height, "Window height in points")->check(CLI::Range(100, 8192));
+  app.add_option("--content", o.content, "Content folder (default: the content/ folder found beside the executable or the working folder)");
+  app.add_option("--data-dir", o.dataDir, "Private data folder of save_data.json and analytics.jsonl (default: the per-user folder)");
+  app.add_option("--scene", o.scene, "Start this scene alone, by build index or name (default: the main scene, 0)");
+  // Read by hand: CLI11 would wrap "-1" round to a huge seed.
+  app.add_option_function<std::string>(
+         "--seed",
+         [&o](const std::string& v) {
+           uint64_t seed = 0;
+           auto r = std::from_chars(v.data(), v.data() + v.size(), seed);
+           if (r.ec != std::errc() || r.ptr != v.data() + v.size())
+             throw CLI::ValidationError("--seed", "takes a whole number >= 0, got \"" + v + "\"");
+           o.seed = seed;
+         },
+         "Seed of the shared random generator, for repeatable runs (default: from entropy)")
+      ->type_name("N");
+  app.add_option("--dt", o.dt, "Real seconds per frame of a headless run; given with a window, fixed steps instead of the wall clock")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            double d = 0;
+            return ParseDouble(v, d) && d > 0 && d <= 1 ? "" : "--dt takes seconds in (0, 1]";
+          },
+          "SECONDS in (0, 1]"));
+  app.add_option("--script", o.script, "Input script, one command a line (see README); the run quits after its last line");
+  app.add_option_function<double>(
+         "--max-seconds", [&o](const double& v) { o.maxSeconds = v; }, "End the run after this much real (simulated) time (default: no limit)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame when the run ends (needs a window; SDL_VIDEODRIVER=offscreen works without a display)");
+  app.footer(
+      "Without --headless the game opens a window when a display and OpenGL 3.3 can be had, else it says why and runs headless.\n"
+      "A headless run with neither --script nor --max-seconds never ends (and prints only the game's log).\n"
+      "Exit codes: 0 normal quit, 1 bad arguments, 2 bad content, 3 bad script, 4 no data folder.");
+}
+
+}  // namespace
+
 std::string Usage() {
-  return "usage: ragdash [--headless] [--content DIR] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]\n"
-         "               [--dt SECONDS] [--script FILE] [--max-seconds S]\n";
+  Options o;
+  CLI::App app{"ragdash: a 3D action game for phones, on the desktop or headless", "ragdash"};
+  DeclareOptions(app, o);
+  return app.help();
 }
 
 std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options& out) {
   if (argc > 0) g_argv0 = argv[0];
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](std::string& v) -> bool {
-      if (i + 1 >= argc) return false;
-      v = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--content") {
-      if (!value(o.content)) return "--content needs a folder";
-    } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return "--data-dir needs a folder";
-    } else if (a == "--scene") {
-      if (!value(o.scene)) return "--scene needs a build index or a scene name";
-    } else if (a == "--seed") {
-      if (!value(v)) return "--seed needs a number";
-      uint64_t seed = 0;
-      auto r = std::from_chars(v.data(), v.data() + v.size(), seed);
-      if (r.ec != std::errc() || r.ptr != v.data() + v.size()) return "--seed takes a whole number >= 0, got \"" + v + "\"";
-      o.seed = seed;
-    } else if (a == "--dt") {
-      if (!value(v) || !ParseDouble(v, o.dt) || !(o.dt > 0) || o.dt > 1) return "--dt takes seconds in (0, 1]";
-    } else if (a == "--script") {
-      if (!value(o.script)) return "--script needs a file";
-    } else if (a == "--max-seconds") {
-      double s = 0;
-      if (!value(v) || !ParseDouble(v, s) || !(s >= 0)) return "--max-seconds takes seconds >= 0";
-      o.maxSeconds = s;
-    } else if (a == "--help" || a == "-h") {
-      return std::string("help");
-    } else {
-      return "unknown argument \"" + a + "\"";
-    }
+  CLI::App app{"ragdash", "ragdash"};
+  DeclareOptions(app, o);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out = Options{};
+    out.help = true;
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    return std::string(e.what());
   }
+  o.dtGiven = app.count("--dt") > 0;
+  if (o.headless && o.window) return std::string("--headless and --window exclude each other");
   out = o;
   return std::nullopt;
 }
@@ -103,6 +131,11 @@ int Run(const Options& o) {
   RegisterAllTypes();
   Script script;
   if (!o.script.empty()) {
+    std::error_code ec;
+    if (fs::is_directory(o.script, ec)) {
+      std::fprintf(stderr, "ragdash: %s: is a folder, not a script\n", o.script.c_str());
+      return kScript;
+    }
     std::ifstream in(o.script, std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "ragdash: %s: cannot read the script\n", o.script.c_str());
@@ -131,7 +164,21 @@ int Run(const Options& o) {
     Random::Shared().Seed(*o.seed);
   else
     Random::Shared().SeedFromEntropy();
-  if (!o.headless) std::fprintf(stderr, "ragdash: the window front end is not built yet; running headless\n");
+
+  std::unique_ptr<FrontEnd> front;
+  if (!o.headless) {
+    std::string why;
+    WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    front = FrontEnd::Open(world, wo, &why);
+    if (!front && o.window) {
+      std::fprintf(stderr, "ragdash: no window: %s\n", why.c_str());
+      return kUsage;
+    }
+    if (!front) std::fprintf(stderr, "ragdash: no window (%s); running headless\n", why.c_str());
+  }
+  if (!front && !o.screenshot.empty()) std::fprintf(stderr, "ragdash: --screenshot needs a window; none will be written\n");
 
   int start = 0;
   try {
@@ -152,8 +199,18 @@ int Run(const Options& o) {
 
   ScriptRunner runner(std::move(script));
   WorldScriptTarget target(world);
+  target.SetScreenshot([&front](const std::string& file) {
+    if (front)
+      front->RequestScreenshot(file);
+    else
+      std::fprintf(stderr, "ragdash: screenshot %s: no window in a headless run\n", file.c_str());
+  });
+  // A window's steps come from the wall clock (read only by the front end), unless --dt
+  // asks for fixed steps; a headless run always steps by --dt.
+  const bool wallClock = front && !o.dtGiven;
   int code = kOk;
   for (;;) {
+    if (front) front->PollEvents();
     ScriptRunner::State s = runner.Advance(world.clock().realTime, target);
     if (s == ScriptRunner::State::Failed) {
       std::fprintf(stderr, "ragdash: %s\n", runner.error().c_str());
@@ -163,7 +220,24 @@ int Run(const Options& o) {
     if (s == ScriptRunner::State::Finished && !o.script.empty()) break;
     if (world.quitRequested()) break;
     if (o.maxSeconds && world.clock().realTime + 1e-9 >= *o.maxSeconds) break;
-    world.Step(o.dt);
+    if (!front) {
+      world.Step(o.dt);
+      continue;
+    }
+    const FrameRateSettings* pace = world.FindService<FrameRateSettings>();
+    double step = front->NextStep(wallClock && pace ? pace->targetFrameRate : -1, pace ? pace->vSyncCount : 1);
+    if (!wallClock) step = o.dt;
+    front->SyncScreen();
+    if (wallClock && front->paused()) {
+      front->DrawAndPresent();  // keeps the window painted; the game's clocks stand still
+      continue;
+    }
+    world.Step(step);
+    front->DrawAndPresent();
+  }
+  if (front && !o.screenshot.empty()) {
+    std::string why;
+    if (!front->Screenshot(o.screenshot, &why)) std::fprintf(stderr, "ragdash: screenshot %s: %s\n", o.screenshot.c_str(), why.c_str());
   }
   world.Quit();
   return code;

@@ -1,7 +1,6 @@
 #pragma once
-// The ragdash executable's options and run loop.
-//   ragdash [--headless] [--content DIR] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]
-//           [--dt SECONDS] [--script FILE] [--max-seconds S]
+// The ragdash executable's options and run loop. `ragdash --help` lists every flag with its
+// default; the flags are declared once, in DeclareOptions (launcher.cpp).
 
 #include <cstdint>
 #include <optional>
@@ -16,13 +15,19 @@ struct Options {
   std::string scene;       // build index or scene name; default the main scene (0)
   std::optional<uint64_t> seed;
   double dt = 1.0 / 60.0;  // real seconds per headless frame
+  bool dtGiven = false;     // --dt given: fixed steps in a window too (recordings, tests)
   std::string script;
   std::optional<double> maxSeconds;
+  bool window = false;     // a window or nothing (no fallback to headless)
+  int width = 540;         // window size in points
+  int height = 960;
+  std::string screenshot;  // PNG of the last frame, written when the run ends
+  bool help = false;       // --help: print Usage() on standard output, exit 0
 };
 
 enum ExitCode : int { kOk = 0, kUsage = 1, kContent = 2, kScript = 3, kData = 4 };
 
-// Fills `out`; returns an error message for bad arguments.
+// Fills `out`; returns an error message for bad arguments. --help sets `out.help`.
 std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options& out);
 std::string Usage();
 

@@ -56,8 +56,8 @@ std::optional<std::string> ParseScript(const std::string& file, const std::strin
     } else if (cmd == "release") {
       c.kind = ScriptCommand::Kind::Release;
       if (w.size() != 1) return fail("usage: release");
-    } else if (cmd == "press" || cmd == "key") {
-      c.kind = cmd == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Key;
+    } else if (cmd == "press" || cmd == "key" || cmd == "screenshot") {
+      c.kind = cmd == "press" ? ScriptCommand::Kind::Press : cmd == "key" ? ScriptCommand::Kind::Key : ScriptCommand::Kind::Screenshot;
       if (w.size() != 2) return fail("usage: " + cmd + " NAME");
       c.name = w[1];
     } else if (cmd == "quit") {
@@ -88,6 +88,7 @@ ScriptRunner::State ScriptRunner::Advance(double realTime, ScriptTarget& target)
       case K::Hold: target.Hold(c.x, c.y); break;
       case K::Release: target.Release(); break;
       case K::Key: target.Key(c.name); break;
+      case K::Screenshot: target.Screenshot(c.name); break;
       case K::Press:
         if (!target.Press(c.name)) {
           error_ = script_.file + ":" + std::to_string(c.line) + ": no active button bound to or named \"" + c.name + "\"";

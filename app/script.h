@@ -6,6 +6,7 @@
 //   press NAME          click the active button bound to operation NAME, or named NAME
 //   hold X Y / release  press the pointer and keep it down; let it go
 //   key NAME            press and release a key
+//   screenshot FILE     write the next drawn frame as a PNG (a run with a window)
 //   quit                end the run (quit moments run)
 // After the last line the run quits normally.
 
@@ -16,7 +17,7 @@
 namespace rd::app {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, Press, Hold, Release, Key, Quit };
+  enum class Kind { Wait, Tap, Press, Hold, Release, Key, Screenshot, Quit };
   Kind kind;
   float seconds = 0;
   float x = 0.5f, y = 0.5f;
@@ -42,6 +43,8 @@ class ScriptTarget {
   virtual void Key(const std::string& name) = 0;
   // False when no active button matches.
   virtual bool Press(const std::string& name) = 0;
+  // Headless targets have no picture to take.
+  virtual void Screenshot(const std::string& /*file*/) {}
 };
 
 // Runs a script across frames: call Advance before every frame with the real time.

@@ -28,6 +28,10 @@ void WorldScriptTarget::Key(const std::string& name) {
   in.QueueKey(name, false);
 }
 
+void WorldScriptTarget::Screenshot(const std::string& file) {
+  if (screenshot_) screenshot_(file);
+}
+
 bool WorldScriptTarget::Press(const std::string& name) { return world_.Service<UiSystem>().Press(name); }
 
 }  // namespace rd::app

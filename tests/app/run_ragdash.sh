@@ -53,4 +53,12 @@ out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --max-seco
 grep -q 'save_data.json' <<<"$out" || fail "no error naming the bad file: $out"
 grep -q '^    "Level": 1,$' "$save" || fail "no fresh save after the bad one"
 
-echo "ragdash runs: 7 passed, 0 failed"
+# --help prints the usage on standard output and exits 0; a script that is a folder is a bad script.
+out="$("$bin" --help 2>/dev/null)"; code=$?
+[[ $code -eq 0 ]] || fail "--help exited $code"
+grep -q -- '--max-seconds' <<<"$out" || fail "--help does not list the flags on stdout: $out"
+out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --script "$repo/content" 2>&1)"; code=$?
+[[ $code -eq 3 ]] || fail "a folder as script exited $code, not 3: $out"
+grep -qF "$repo/content" <<<"$out" || fail "the message does not name the folder: $out"
+
+echo "ragdash runs: 9 passed, 0 failed"

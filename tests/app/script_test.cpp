@@ -21,10 +21,11 @@ TEST(ScriptTest, ParsesEveryCommandAndSkipsCommentsAndBlankLines) {
                          "hold 0 1\n"
                          "release\n"
                          "key Space\n"
+                         "screenshot after-tap.png\n"
                          "quit\n",
                          s);
   ASSERT_FALSE(err) << *err;
-  ASSERT_EQ(s.commands.size(), 8u);
+  ASSERT_EQ(s.commands.size(), 9u);
   using K = ScriptCommand::Kind;
   EXPECT_EQ(s.commands[0].kind, K::Wait);
   EXPECT_FLOAT_EQ(s.commands[0].seconds, 0.5f);
@@ -33,7 +34,9 @@ TEST(ScriptTest, ParsesEveryCommandAndSkipsCommentsAndBlankLines) {
   EXPECT_FLOAT_EQ(s.commands[2].y, 0.75f);
   EXPECT_EQ(s.commands[3].name, "StartGame");
   EXPECT_EQ(s.commands[3].line, 6);
-  EXPECT_EQ(s.commands[7].kind, K::Quit);
+  EXPECT_EQ(s.commands[7].kind, K::Screenshot);
+  EXPECT_EQ(s.commands[7].name, "after-tap.png");
+  EXPECT_EQ(s.commands[8].kind, K::Quit);
 }
 
 TEST(ScriptTest, ErrorsNameTheFileAndLine) {
@@ -50,6 +53,7 @@ TEST(ScriptTest, ErrorsNameTheFileAndLine) {
       {"hold a b\n", "s.txt:1: expected two numbers"},
       {"press\n", "s.txt:1: usage: press NAME"},
       {"quit now\n", "s.txt:1: usage: quit"},
+      {"screenshot\n", "s.txt:1: usage: screenshot NAME"},
   };
   for (const Case& c : cases) {
     Script s;
@@ -109,11 +113,41 @@ TEST(LauncherArgsTest, ParsesOptionsAndRejectsBadOnes) {
   EXPECT_EQ(*o.seed, 42u);
   EXPECT_DOUBLE_EQ(o.dt, 0.02);
   EXPECT_DOUBLE_EQ(*o.maxSeconds, 3);
-  const char* bad[][3] = {{"ragdash", "--dt", "0"}, {"ragdash", "--seed", "-1"}, {"ragdash", "--frobnicate", ""}};
+  const char* bad[][3] = {{"ragdash", "--dt", "0"},       {"ragdash", "--seed", "-1"},    {"ragdash", "--frobnicate", ""},
+                          {"ragdash", "--width", "50"},   {"ragdash", "--height", "x"},   {"ragdash", "--max-seconds", "-2"},
+                          {"ragdash", "--headless", "--window"}};
   for (auto& args : bad) {
     Options p;
-    EXPECT_TRUE(ParseArgs(args[2][0] ? 3 : 2, args, p)) << args[1];
+    EXPECT_TRUE(ParseArgs(args[2][0] ? 3 : 2, args, p)) << args[1] << " " << args[2];
   }
+}
+
+TEST(LauncherArgsTest, WindowFlagsHelpAndTheDefaultsHelpShows) {
+  const char* window[] = {"ragdash", "--window", "--width", "720", "--height", "1280", "--screenshot", "last.png", "--dt", "0.05"};
+  Options o;
+  ASSERT_FALSE(ParseArgs(10, window, o));
+  EXPECT_TRUE(o.window);
+  EXPECT_EQ(o.width, 720);
+  EXPECT_EQ(o.height, 1280);
+  EXPECT_EQ(o.screenshot, "last.png");
+  EXPECT_TRUE(o.dtGiven);
+  Options d;
+  const char* none[] = {"ragdash"};
+  ASSERT_FALSE(ParseArgs(1, none, d));
+  EXPECT_FALSE(d.dtGiven);
+  EXPECT_FALSE(d.help);
+  const char* help[] = {"ragdash", "--help"};
+  Options h;
+  ASSERT_FALSE(ParseArgs(2, help, h));
+  EXPECT_TRUE(h.help);
+  // Every flag is listed, with the defaults that have a value.
+  const std::string usage = Usage();
+  for (const char* flag : {"--headless", "--window", "--width", "--height", "--content", "--data-dir", "--scene", "--seed",
+                           "--dt", "--script", "--max-seconds", "--screenshot"})
+    EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+  EXPECT_NE(usage.find("=540"), std::string::npos);
+  EXPECT_NE(usage.find("=960"), std::string::npos);
+  EXPECT_NE(usage.find("never ends"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#include "app/front_end.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/mixer/mixer_backend.h"
+#include "platform/camera/camera.h"
+#include "platform/core/paths.h"
+#include "platform/core/world.h"
+#include "platform/haptics/haptics.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/render/gl/renderer.h"
+#include "platform/window/event_pump.h"
+#include "platform/window/frame_clock.h"
+#include "platform/window/rumble_backend.h"
+#include "platform/window/screenshot.h"
+
+namespace rd::app {
+
+struct FrontEnd::Impl {
+  World& world;
+  std::unique_ptr<Window> window;
+  gl::Renderer renderer;
+  FrameClock clock;
+  RumbleBackend* rumble = nullptr;  // owned by the Haptics service
+  std::unique_ptr<EventPump> pump;
+  std::vector<Camera*> cameras;
+  std::vector<uint8_t> pixels;
+  int fbWidth = 0, fbHeight = 0;
+  float uiScale = 1;
+
+  explicit Impl(World& w) : world(w) {}
+  ~Impl() {
+    renderer.Release();
+    // The back ends live in the world's services, which outlive this: take them out first.
+    if (auto* audio = world.FindService<Audio>()) audio->SetBackend(nullptr);
+    if (auto* haptics = world.FindService<Haptics>()) haptics->SetBackend(nullptr);
+  }
+};
+
+FrontEnd::FrontEnd(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FrontEnd::~FrontEnd() = default;
+
+std::unique_ptr<FrontEnd> FrontEnd::Open(World& world, const WindowOptions& options, std::string* error) {
+  auto impl = std::make_unique<Impl>(world);
+  impl->window = Window::Open(options, error);
+  if (!impl->window) return nullptr;
+  std::string why;
+  if (!impl->renderer.Init(&why)) {
+    if (error) *error = "no usable OpenGL: " + why;
+    return nullptr;
+  }
+  std::string audioError;
+  const std::string clips = world.Service<AppPaths>().contentFolder + "/audio";
+  if (auto mixer = MixerBackend::Open(world, clips, &audioError))
+    world.Service<Audio>().SetBackend(std::move(mixer));
+  else
+    log::Errorf("ragdash: no sound: {}", audioError);
+  auto rumble = std::make_unique<RumbleBackend>();
+  impl->rumble = rumble.get();
+  world.Service<Haptics>().SetBackend(std::move(rumble));
+  impl->pump = std::make_unique<EventPump>(world, *impl->window, impl->clock, impl->rumble);
+  impl->cameras.reserve(8);
+  std::unique_ptr<FrontEnd> fe(new FrontEnd(std::move(impl)));
+  fe->SyncScreen();
+  return fe;
+}
+
+void FrontEnd::PollEvents() { impl_->pump->Poll(); }
+
+bool FrontEnd::paused() const { return impl_->clock.paused(); }
+
+double FrontEnd::NextStep(int targetFps, int vSyncCount) {
+  impl_->window->SetSwapInterval(vSyncCount > 0 ? 1 : 0);
+  return impl_->clock.Tick(targetFps);
+}
+
+void FrontEnd::SyncScreen() {
+  Impl& m = *impl_;
+  m.window->DrawableSize(m.fbWidth, m.fbHeight);
+  m.fbWidth = std::max(m.fbWidth, 1);
+  m.fbHeight = std::max(m.fbHeight, 1);
+  // Fit the reference screen inside the window: a taller window shows more height, a wider
+  // one more width, and the UI keeps its size relative to the shorter fit.
+  m.uiScale = std::min(static_cast<float>(m.fbWidth) / kReferenceWidth, static_cast<float>(m.fbHeight) / kReferenceHeight);
+  const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(m.fbWidth) / m.uiScale)));
+  const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(m.fbHeight) / m.uiScale)));
+  Input& input = m.world.Service<Input>();
+  if (input.screenWidth() != w || input.screenHeight() != h) input.SetScreenSize(w, h);
+  m.cameras.clear();
+  m.world.FindObjectsOfType(m.cameras);
+  for (Camera* c : m.cameras)
+    if (c->pixelWidth() != w || c->pixelHeight() != h) c->SetPixelSize(w, h);
+}
+
+void FrontEnd::DrawAndPresent() {
+  Impl& m = *impl_;
+  SyncScreen();
+  m.renderer.Draw(m.world, m.fbWidth, m.fbHeight, static_cast<float>(m.fbWidth) / static_cast<float>(m.world.Service<Input>().screenWidth()));
+  for (const std::string& path : pending_) {
+    std::string error;
+    if (!m.renderer.ReadPixels(m.fbWidth, m.fbHeight, m.pixels) || !SavePng(path, m.fbWidth, m.fbHeight, m.pixels, &error))
+      log::Errorf("ragdash: screenshot {}: {}", path, error.empty() ? "cannot read the frame" : error);
+  }
+  pending_.clear();
+  m.window->Swap();
+}
+
+bool FrontEnd::Screenshot(const std::string& path, std::string* error) {
+  Impl& m = *impl_;
+  SyncScreen();
+  m.renderer.Draw(m.world, m.fbWidth, m.fbHeight, static_cast<float>(m.fbWidth) / static_cast<float>(m.world.Service<Input>().screenWidth()));
+  if (!m.renderer.ReadPixels(m.fbWidth, m.fbHeight, m.pixels)) {
+    if (error) *error = "cannot read the frame";
+    return false;
+  }
+  return SavePng(path, m.fbWidth, m.fbHeight, m.pixels, error);
+}
+
+}  // namespace rd::app

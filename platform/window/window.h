@@ -1,0 +1,43 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context (through EGL when
+// SDL_VIDEODRIVER=offscreen), resizable, portrait by default, high-DPI aware.
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace rd {
+
+struct WindowOptions {
+  int width = 540;  // window points
+  int height = 960;
+  std::string title = "ragdash";
+  bool vsync = true;
+};
+
+class Window {
+ public:
+  // Null with the reason (no display, no GL 3.3 context) in `error`.
+  static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Framebuffer pixels (larger than the window's points on a high-density display).
+  void DrawableSize(int& width, int& height) const;
+  void ToggleFullscreen();
+  // 0 off, 1 on, -1 adaptive where the driver has it (falls back to on).
+  void SetSwapInterval(int interval);
+  void Swap();
+  SDL_Window* sdl() const { return window_; }
+  uint32_t id() const;
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  int swapInterval_ = -2;
+};
+
+}  // namespace rd
