@@ -1,0 +1,256 @@
+// The window front end drawing the real content offscreen (SDL_VIDEODRIVER=offscreen, no
+// display needed). The checks are properties of the written PNG, found from the loaded
+// scene and projected through its camera, so they hold for any level that has a player
+// and a start button: no golden image. The PNGs stay in the build folder for a person to
+// look at.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/front_end.h"
+#include "app/types.h"
+#include "platform/camera/camera.h"
+#include "platform/core/paths.h"
+#include "platform/core/registry.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/random/random.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+
+namespace rd::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Pixel {
+  int r = 0, g = 0, b = 0;
+  int Distance(Color c) const {
+    return std::max({std::abs(r - static_cast<int>(std::lround(c.r * 255))), std::abs(g - static_cast<int>(std::lround(c.g * 255))),
+                     std::abs(b - static_cast<int>(std::lround(c.b * 255)))});
+  }
+  // Angle in degrees between this pixel's colour and `c` as RGB directions: lighting and
+  // shadow scale a colour, they do not turn it.
+  float HueAngle(Color c) const {
+    glm::vec3 p(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)), q(c.r, c.g, c.b);
+    if (glm::length(p) < 1 || glm::length(q) < 1e-3f) return 180;
+    return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(p), glm::normalize(q)), -1.0f, 1.0f)));
+  }
+};
+
+class Png {
+ public:
+  explicit Png(const std::string& path) {
+    if (SDL_Surface* s = IMG_Load(path.c_str())) {
+      surface_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(s);
+    }
+  }
+  ~Png() {
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  bool ok() const { return surface_ != nullptr; }
+  int width() const { return surface_->w; }
+  int height() const { return surface_->h; }
+  // x, y from the top-left, clamped to the picture.
+  Pixel At(int x, int y) const {
+    x = std::clamp(x, 0, width() - 1);
+    y = std::clamp(y, 0, height() - 1);
+    const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    return {p[0], p[1], p[2]};
+  }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+};
+
+class ScreenshotTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    RegisterAllTypes();
+    Random::Shared().Seed(1);
+    data_ = fs::temp_directory_path() / ("rd_shot_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    AppPaths& paths = world.Service<AppPaths>();
+    const char* content = std::getenv("RAGDASH_CONTENT");
+    paths.contentFolder = content ? content : "content";
+    paths.dataFolder = data_.string();
+    WindowOptions wo;
+    std::string why;
+    front = FrontEnd::Open(world, wo, &why);
+    if (!front) GTEST_SKIP() << "no offscreen GL here: " << why;
+    world.Service<SceneManager>().StartWith(0);
+    // The main scene loads its level on a later frame; give it a second.
+    for (int i = 0; i < 60; ++i) Frame();
+  }
+  void TearDown() override {
+    front.reset();
+    fs::remove_all(data_);
+  }
+
+  void Frame() {
+    front->PollEvents();
+    front->SyncScreen();
+    world.Step(1.0 / 60.0);
+    front->DrawAndPresent();
+  }
+  std::string Shot(const std::string& name) {
+    std::string path = (fs::path(RAGDASH_SHOT_DIR) / name).string();
+    std::string why;
+    EXPECT_TRUE(front->Screenshot(path, &why)) << why;
+    return path;
+  }
+  // A UI element's screen rect in PNG pixels (origin top-left).
+  Rect PngRect(const RectTransform& rt, const Png& png) {
+    Input& input = world.Service<Input>();
+    Rect r = rt.ScreenRect(input.screenSize());
+    float sx = static_cast<float>(png.width()) / input.screenSize().x, sy = static_cast<float>(png.height()) / input.screenSize().y;
+    return {{r.min.x * sx, static_cast<float>(png.height()) - r.max.y * sy}, {r.max.x * sx, static_cast<float>(png.height()) - r.min.y * sy}};
+  }
+  // Where a world point lands in the PNG (origin top-left).
+  Vec2 Project(Vec3 p, const Png& png) {
+    Vec3 v = Camera::Main(world)->WorldToViewportPoint(p);
+    return {v.x * static_cast<float>(png.width()), (1 - v.y) * static_cast<float>(png.height())};
+  }
+  // A click of the real mouse path: SDL events at a PNG point, as a person's click.
+  void Click(Vec2 png, const Png& shot) {
+    int w = 0, h = 0;
+    SDL_Window* win = SDL_GL_GetCurrentWindow();
+    SDL_GetWindowSize(win, &w, &h);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = static_cast<int>(png.x * static_cast<float>(w) / static_cast<float>(shot.width()));
+    e.button.y = static_cast<int>(png.y * static_cast<float>(h) / static_cast<float>(shot.height()));
+    SDL_PushEvent(&e);
+    Frame();
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    Frame();
+  }
+
+  // The level's player: an object with the game's Player component where the build has
+  // one, else the placeholder named "Player".
+  SceneObject* FindPlayer() {
+    SceneObject* found = nullptr;
+    const TypeInfo* player = TypeRegistry::Global().Find("Player");
+    world.VisitActive([&](SceneObject& o) {
+      for (const auto& c : o.components())
+        if (player && c->type() == player) found = &o;
+      if (!player && o.name() == "Player" && o.GetComponentInChildren<MeshRenderer>()) found = &o;
+      return found == nullptr;
+    });
+    return found;
+  }
+  Button* StartButton() { return world.Service<UiSystem>().FindButtonBoundTo("StartGame"); }
+
+  World world;
+  std::unique_ptr<FrontEnd> front;
+
+ private:
+  fs::path data_;
+};
+
+TEST_F(ScreenshotTest, StartPanelShowsTheButtonItsLabelTheLevelAndThePlayer) {
+  Png png(Shot("start_panel.png"));
+  ASSERT_TRUE(png.ok()) << IMG_GetError();
+  EXPECT_EQ(png.width(), 540);
+  EXPECT_EQ(png.height(), 960);
+
+  Button* start = StartButton();
+  ASSERT_NE(start, nullptr) << "no start button on screen";
+  auto* image = start->GetComponent<Image>();
+  const Color buttonColor = image ? image->color : start->color;
+  Rect r = PngRect(*start->GetComponent<RectTransform>(), png);
+  // Inside the rounded corners: most pixels have the button's colour, and enough differ
+  // (the label) to be read.
+  int same = 0, differ = 0, total = 0;
+  for (int y = static_cast<int>(r.min.y + r.height() * 0.15f); y < static_cast<int>(r.max.y - r.height() * 0.15f); ++y)
+    for (int x = static_cast<int>(r.min.x + r.width() * 0.1f); x < static_cast<int>(r.max.x - r.width() * 0.1f); ++x, ++total) {
+      int d = png.At(x, y).Distance(buttonColor);
+      same += d <= 12;
+      differ += d > 60;
+    }
+  ASSERT_GT(total, 100);
+  EXPECT_GT(same, total / 2) << "the button's region is not the button's colour";
+  EXPECT_GT(differ, total / 50) << "no label pixels on the button";
+  if (auto* label = start->object().GetComponentInChildren<Text>()) {
+    int labelLike = 0;
+    for (int y = static_cast<int>(r.min.y); y < static_cast<int>(r.max.y); ++y)
+      for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.max.x); ++x) labelLike += png.At(x, y).Distance(label->color) <= 40;
+    EXPECT_GT(labelLike, total / 100) << "no pixel has the label's colour";
+  }
+
+  // The 3D view above the button is a picture, not a cleared screen.
+  Pixel first = png.At(0, 0);
+  int varied = 0, sampled = 0;
+  for (int y = 0; y < static_cast<int>(r.min.y); y += 4)
+    for (int x = 0; x < png.width(); x += 4, ++sampled) {
+      Pixel p = png.At(x, y);
+      varied += std::max({std::abs(p.r - first.r), std::abs(p.g - first.g), std::abs(p.b - first.b)}) > 24;
+    }
+  EXPECT_GT(varied, sampled / 50) << "the 3D view is one flat colour";
+
+  SceneObject* player = FindPlayer();
+  ASSERT_NE(player, nullptr) << "no player in the first level";
+  auto* body = player->GetComponentInChildren<MeshRenderer>();
+  ASSERT_NE(body, nullptr);
+  Vec2 at = Project(body->transform().position(), png);
+  int matching = 0;
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx) matching += png.At(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy).HueAngle(body->drawnColor()) < 12;
+  EXPECT_GT(matching, 49 / 2) << "the player's pixels at (" << at.x << ", " << at.y << ") do not have the player's colour";
+}
+
+TEST_F(ScreenshotTest, ClickingStartThenTappingStartsTheLevelAndDashes) {
+  Png before(Shot("before_tap.png"));
+  ASSERT_TRUE(before.ok());
+  Button* start = StartButton();
+  ASSERT_NE(start, nullptr);
+  SceneObject* player = FindPlayer();
+  ASSERT_NE(player, nullptr);
+  const Vec3 playerBefore = player->transform().position();
+  Rect r = PngRect(*start->GetComponent<RectTransform>(), before);
+  Click(r.center(), before);
+  for (int i = 0; i < 30; ++i) Frame();
+  // The start panel is gone: the click went to the button through the mouse path.
+  EXPECT_EQ(StartButton(), nullptr) << "the start button still shows after a click on it";
+  // A tap on the 3D view.
+  Click({static_cast<float>(before.width()) * 0.5f, static_cast<float>(before.height()) * 0.25f}, before);
+  for (int i = 0; i < 6; ++i) Frame();
+  Png after(Shot("after_tap.png"));
+  ASSERT_TRUE(after.ok());
+
+  if (!TypeRegistry::Global().Find("DashBehaviour")) GTEST_SKIP() << "this build has no dash control: nothing answers the tap";
+  std::vector<LineRenderer*> lines;
+  world.FindObjectsOfType(lines);
+  bool lineShown = false;
+  for (LineRenderer* line : lines) {
+    if (!line->isActiveAndEnabled() || line->positionCount() < 2) continue;
+    Vec2 mid = Project((line->WorldPosition(0) + line->WorldPosition(1)) * 0.5f, after);
+    lineShown |= after.At(static_cast<int>(mid.x), static_cast<int>(mid.y)).Distance(line->color) <= 48;
+  }
+  const bool moved = glm::length(player->transform().position() - playerBefore) > 0.25f;
+  EXPECT_TRUE(lineShown || moved) << "after the tap neither a connection line shows nor the player moved";
+}
+
+}  // namespace
+}  // namespace rd::app
