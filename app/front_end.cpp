@@ -111,6 +111,15 @@ void FrontEnd::DrawAndPresent() {
   m.window->Swap();
 }
 
+void FrontEnd::DrawOnly() {
+  Impl& m = *impl_;
+  SyncScreen();
+  m.renderer.Draw(m.world, m.fbWidth, m.fbHeight, static_cast<float>(m.fbWidth) / static_cast<float>(m.world.Service<Input>().screenWidth()));
+  glFinish();
+}
+
+const gl::FrameStats& FrontEnd::lastFrame() const { return impl_->renderer.lastFrame(); }
+
 bool FrontEnd::Screenshot(const std::string& path, std::string* error) {
   Impl& m = *impl_;
   SyncScreen();

@@ -14,6 +14,10 @@ class World;
 class Camera;
 }  // namespace rd
 
+namespace rd::gl {
+struct FrameStats;
+}  // namespace rd::gl
+
 namespace rd::app {
 
 class FrontEnd {
@@ -38,6 +42,12 @@ class FrontEnd {
   void DrawAndPresent();
   // Draws the current state again and writes it as a PNG (the last frame of a run).
   bool Screenshot(const std::string& path, std::string* error);
+  // Draws the world and waits for the GL work to finish, without showing it: what a
+  // benchmark of the draw step times.
+  void DrawOnly();
+  // Draw calls, GL objects created and what was drawn in the last frame.
+  const gl::FrameStats& lastFrame() const;
+
   // Taken from the next drawn frame.
   void RequestScreenshot(std::string path) { pending_.push_back(std::move(path)); }
 

@@ -16,7 +16,7 @@ struct Look {
   float fogStart = 28;  // metres from the eye
   float fogEnd = 85;
   float shadowRadius = 22;  // half the side of the shadowed square around the focus, metres
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
 };
 
 }  // namespace rd::gl

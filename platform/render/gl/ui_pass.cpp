@@ -218,7 +218,10 @@ size_t UiPass::Draw(World& world, int fbWidth, int fbHeight, float scale, Counte
   screen_ = Vec2(static_cast<float>(fbWidth), static_cast<float>(fbHeight)) / scale;
   world.FindObjectsOfType(canvases_);
   std::erase_if(canvases_, [](Canvas* cv) { return !cv->isRoot() || !cv->isActiveAndEnabled(); });
-  std::stable_sort(canvases_.begin(), canvases_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // Insertion sort: stable, in place (std::stable_sort takes a temporary buffer) and quick
+  // for a handful of canvases.
+  for (size_t i = 1; i < canvases_.size(); ++i)
+    for (size_t j = i; j > 0 && canvases_[j - 1]->sortingOrder > canvases_[j]->sortingOrder; --j) std::swap(canvases_[j - 1], canvases_[j]);
   for (Canvas* canvas : canvases_) Visit(canvas->object());
   if (vertices_.empty()) return 0;
   glUseProgram(program_);
