@@ -1,0 +1,162 @@
+// The window's events reaching the game: SDL events pushed into the real queue of an
+// offscreen window, read back from the Input service and the world.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/front_end.h"
+#include "app/types.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/mixer/mixer_backend.h"
+#include "platform/core/paths.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+
+namespace rd::app {
+namespace {
+
+class FrontEndInputTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    RegisterAllTypes();
+    world.clock().physicsStep = 1000;
+    world.Service<AppPaths>().contentFolder = std::getenv("RAGDASH_CONTENT") ? std::getenv("RAGDASH_CONTENT") : "content";
+    std::string why;
+    front = FrontEnd::Open(world, WindowOptions{}, &why);
+    if (!front) GTEST_SKIP() << "no offscreen GL here: " << why;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
+    // A button over the lower half of the screen.
+    SceneObject* canvas = world.CreateObject("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    SceneObject* b = world.CreateObject("Start", canvas);
+    auto* rt = b->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 0.5f};
+    rt->sizeDelta = {0, 0};
+    button = b->AddComponent<Button>();
+    clicked = button->OnClicked.Subscribe([this] { ++clicks; });
+  }
+  void Frame() {
+    front->PollEvents();
+    front->SyncScreen();
+    world.Step(1.0 / 60);
+  }
+  void Mouse(Uint32 type, float nx, float nyFromTop) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(nx * static_cast<float>(w));
+    e.button.y = static_cast<int>(nyFromTop * static_cast<float>(h));
+    SDL_PushEvent(&e);
+  }
+  void Window(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  }
+
+  World world;
+  std::unique_ptr<FrontEnd> front;
+  Button* button = nullptr;
+  Connection clicked;
+  int clicks = 0;
+  int w = 0, h = 0;
+};
+
+TEST_F(FrontEndInputTest, APressOnAButtonClicksItAndNeverReachesTheGame) {
+  Input& input = world.Service<Input>();
+  Mouse(SDL_MOUSEBUTTONDOWN, 0.5f, 0.75f);  // on the button
+  Frame();
+  EXPECT_FALSE(input.pointerPressed());
+  EXPECT_TRUE(button->pressed());
+  Mouse(SDL_MOUSEBUTTONUP, 0.5f, 0.8f);
+  Frame();
+  EXPECT_FALSE(input.pointerReleased());
+  EXPECT_EQ(clicks, 1);
+  // Pressed on the button, released off it: no click, and still nothing for the game.
+  Mouse(SDL_MOUSEBUTTONDOWN, 0.5f, 0.75f);
+  Mouse(SDL_MOUSEBUTTONUP, 0.5f, 0.1f);
+  Frame();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(input.pointerPressed());
+  // Above the button: a tap of the game, at the normalised point (origin bottom-left).
+  Mouse(SDL_MOUSEBUTTONDOWN, 0.25f, 0.25f);
+  Mouse(SDL_MOUSEBUTTONUP, 0.25f, 0.25f);
+  Frame();
+  EXPECT_TRUE(input.pointerPressed());
+  EXPECT_TRUE(input.pointerReleased());
+  EXPECT_NEAR(input.pointerNormalized().x, 0.25f, 0.01f);
+  EXPECT_NEAR(input.pointerNormalized().y, 0.75f, 0.01f);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FrontEndInputTest, TheGameScreenFollowsTheWindowAtTheReferenceScale) {
+  Frame();
+  Input& input = world.Service<Input>();
+  // 540 x 960 is half the 1080 x 1920 reference: the game's screen is the reference.
+  EXPECT_EQ(input.screenWidth(), 1080);
+  EXPECT_EQ(input.screenHeight(), 1920);
+  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 1000, 1000);
+  Frame();
+  int fw = 0, fh = 0;
+  SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &fw, &fh);
+  if (fw != 1000) GTEST_SKIP() << "this video driver does not resize";
+  // Wider than the reference: the height fits, the width grows.
+  EXPECT_EQ(input.screenHeight(), 1920);
+  EXPECT_EQ(input.screenWidth(), 1920);
+}
+
+TEST_F(FrontEndInputTest, EscapeQuitsAndAnUnfocusedWindowStopsTheClock) {
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  front->PollEvents();
+  EXPECT_TRUE(front->paused());
+  SDL_Delay(20);
+  EXPECT_EQ(front->NextStep(-1, 0), 0);
+  Window(SDL_WINDOWEVENT_MINIMIZED);
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  front->PollEvents();
+  EXPECT_TRUE(front->paused());  // still minimised
+  Window(SDL_WINDOWEVENT_RESTORED);
+  front->PollEvents();
+  EXPECT_FALSE(front->paused());
+  // The time spent paused is not a step.
+  double step = front->NextStep(-1, 0);
+  EXPECT_LT(step, 0.015);
+
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&e);
+  front->PollEvents();
+  EXPECT_TRUE(world.quitRequested());
+}
+
+TEST(MixerBackendTest, PlaysClipsAtAnyPitchAndRefusesNamesOutsideItsFolder) {
+  World world;
+  std::string why;
+  const char* content = std::getenv("RAGDASH_CONTENT");
+  auto mixer = MixerBackend::Open(world, std::string(content ? content : "content") + "/audio", &why);
+  if (!mixer) GTEST_SKIP() << "no audio device: " << why;
+  log::LogCapture capture;
+  for (const char* clip : {"hit", "death", "money", "dash", "whoosh", "trap", "click", "win", "lose"}) {
+    for (float pitch : {1.0f, 0.8f, 1.3f}) mixer->Play({clip, 1, pitch});
+  }
+  EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
+  mixer->Play({"../scenes/main", 1, 1});
+  mixer->Play({"missing", 1, 1});
+  mixer->Play({"missing", 1, 1});  // logged once
+  EXPECT_EQ(capture.errors.size(), 2u);
+  EXPECT_TRUE(capture.ErrorContains("not a plain clip name"));
+}
+
+}  // namespace
+}  // namespace rd::app
