@@ -77,6 +77,15 @@ bool FrontEnd::paused() const { return impl_->clock.paused(); }
 
 double FrontEnd::NextStep(int targetFps, int vSyncCount) {
   impl_->window->SetSwapInterval(vSyncCount > 0 ? 1 : 0);
+  // With vertical sync the swap already holds frames to the display's rate; pacing to a
+  // target at or above that rate as well would only make the two beat against each other.
+  if (vSyncCount > 0 && targetFps > 0) {
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(impl_->window->sdl());
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 &&
+        targetFps >= mode.refresh_rate / vSyncCount - 1)
+      targetFps = -1;
+  }
   return impl_->clock.Tick(targetFps);
 }
 

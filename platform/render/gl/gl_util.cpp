@@ -4,33 +4,22 @@
 
 namespace rd::gl {
 
-GLuint NewBuffer(Counters& c) {
+namespace {
+
+// One counted glGen* call; `gen` is the entry point (glGenBuffers, glGenTextures...).
+GLuint Generate(Counters& c, void (*gen)(GLsizei, GLuint*)) {
   GLuint id = 0;
-  glGenBuffers(1, &id);
+  gen(1, &id);
   ++c.objectsCreated;
   return id;
 }
 
-GLuint NewVertexArray(Counters& c) {
-  GLuint id = 0;
-  glGenVertexArrays(1, &id);
-  ++c.objectsCreated;
-  return id;
-}
+}  // namespace
 
-GLuint NewTexture(Counters& c) {
-  GLuint id = 0;
-  glGenTextures(1, &id);
-  ++c.objectsCreated;
-  return id;
-}
-
-GLuint NewFramebuffer(Counters& c) {
-  GLuint id = 0;
-  glGenFramebuffers(1, &id);
-  ++c.objectsCreated;
-  return id;
-}
+GLuint NewBuffer(Counters& c) { return Generate(c, glGenBuffers); }
+GLuint NewVertexArray(Counters& c) { return Generate(c, glGenVertexArrays); }
+GLuint NewTexture(Counters& c) { return Generate(c, glGenTextures); }
+GLuint NewFramebuffer(Counters& c) { return Generate(c, glGenFramebuffers); }
 
 namespace {
 

@@ -24,6 +24,8 @@
 #include "platform/input/input.h"
 #include "platform/random/random.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/gl/renderer.h"
+#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/button.h"
@@ -250,6 +252,57 @@ TEST_F(ScreenshotTest, ClickingStartThenTappingStartsTheLevelAndDashes) {
   }
   const bool moved = glm::length(player->transform().position() - playerBefore) > 0.25f;
   EXPECT_TRUE(lineShown || moved) << "after the tap neither a connection line shows nor the player moved";
+}
+
+// Code-built meshes (a vision cone's fan) are drawn from either side, redrawn when rebuilt,
+// and the buffers of one that is gone serve the next: steady frames make no GL objects.
+TEST(RendererTest, CodeBuiltMeshesShowFromBothSidesAndReuseTheirBuffers) {
+  RegisterAllTypes();
+  World world;
+  world.clock().physicsStep = 1000;
+  std::string why;
+  auto front = FrontEnd::Open(world, WindowOptions{}, &why);
+  if (!front) GTEST_SKIP() << "no offscreen GL here: " << why;
+  SceneObject* cam = world.CreateObject("camera");
+  cam->AddComponent<Camera>()->isMain = true;  // at the origin, looking along +z
+  auto fan = [](bool facingCamera) {
+    Mesh m;
+    m.vertices = {{-1, -1, 5}, {1, -1, 5}, {0, 1, 5}};
+    m.triangles = facingCamera ? std::vector<uint32_t>{0, 1, 2} : std::vector<uint32_t>{0, 2, 1};
+    return m;
+  };
+  const std::string path = (fs::path(RAGDASH_SHOT_DIR) / "code_built_mesh.png").string();
+  auto centre = [&] {
+    EXPECT_TRUE(front->Screenshot(path, &why)) << why;
+    Png png(path);
+    return png.At(png.width() / 2, png.height() / 2);
+  };
+  for (bool facing : {true, false}) {
+    SceneObject* o = world.CreateObject("cone");
+    auto* mr = o->AddComponent<MeshRenderer>();
+    mr->color = {1, 0, 0, 1};
+    mr->unlit = true;
+    mr->SetMesh(fan(facing));
+    world.Step(1.0 / 60);
+    EXPECT_LE(centre().Distance({1, 0, 0, 1}), 40) << (facing ? "front" : "back") << " side not drawn";
+    // Rebuilt in place: the new shape shows (moved off the centre, the sky shows there).
+    Mesh moved = fan(facing);
+    for (Vec3& v : moved.vertices) v.x += 3;
+    mr->SetMesh(moved);
+    EXPECT_GT(centre().Distance({1, 0, 0, 1}), 40) << "the rebuilt mesh still shows its old shape";
+    world.Destroy(o);
+    world.Step(1.0 / 60);
+  }
+  front->DrawOnly();
+  const uint64_t before = front->lastFrame().objectsCreated;
+  SceneObject* again = world.CreateObject("another");
+  again->AddComponent<MeshRenderer>()->SetMesh(fan(true));
+  for (int i = 0; i < 3; ++i) {
+    world.Step(1.0 / 60);
+    front->DrawOnly();
+    EXPECT_EQ(front->lastFrame().objectsCreated, 0u) << "frame " << i;
+  }
+  EXPECT_EQ(before, 0u);
 }
 
 }  // namespace
