@@ -24,7 +24,10 @@ double FrameClock::Tick(int targetFps) {
   }
   double step = static_cast<double>(now - last_) / freq;
   last_ = now;
-  if (paused_) return 0;
+  if (paused_) {
+    SDL_Delay(16);  // a minimised window may not wait for vertical sync: do not spin
+    return 0;
+  }
   return step > Clock::kMaxRealStep ? Clock::kMaxRealStep : step;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The one reader of the wall clock: each Tick returns the real seconds since the previous
 // one (capped as the engine caps a step), sleeping first if a target frame rate asks for it.
-// While paused (minimised, unfocused) it returns 0 and the time spent paused is never fed
-// to the game.
+// While paused (minimised, unfocused) it returns 0 after a short sleep, and the time spent
+// paused is never fed to the game.
 
 #include <cstdint>
 

@@ -176,11 +176,14 @@ void UiPass::Visit(SceneObject& o) {
   if (auto* rt = o.GetComponent<RectTransform>()) {
     Rect sr = rt->ScreenRect(screen_);
     Rect r{sr.min * scale_, sr.max * scale_};
+    // An image under a button held down darkens, the feedback of a press.
+    const Button* held = o.GetComponent<Button>();
+    const float shade = held && held->pressed() ? 0.82f : 1.0f;
     for (const auto& comp : o.components()) {
       Component* c = comp.get();
       if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->isActiveAndEnabled()) continue;
       if (auto* image = dynamic_cast<Image*>(c)) {
-        Shape(r, image->shape, image->cornerRadius, image->color);
+        Shape(r, image->shape, image->cornerRadius, Darker(image->color, shade));
       } else if (auto* raw = dynamic_cast<RawImage*>(c)) {
         Shape(r, raw->shape, raw->cornerRadius, raw->color);
       } else if (auto* slider = dynamic_cast<Slider*>(c)) {
