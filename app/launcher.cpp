@@ -61,8 +61,8 @@ namespace {
 // from here. A new flag is one line in this function and one field in Options.
 void DeclareOptions(CLI::App& app, Options& o) {
   app.option_defaults()->always_capture_default();
-  app.add_flag("--headless", o.headless, "Run without window or GPU, one --dt step a frame, as fast as the machine allows");
-  app.add_flag("--window", o.window, "Open a window or fail (exit 1) instead of falling back to headless");
+  app.add_flag("--headless", o.headless, "Run without window or GPU, one --dt step a frame, as fast as the machine allows (default: off)");
+  app.add_flag("--window", o.window, "Open a window or fail (exit 1) instead of falling back to headless (default: off)");
   app.add_option("--width", o.width, "Window width in points")->check(CLI::Range(100, 8192));
   app.add_option("--height", o.height, "Window height in points")->check(CLI::Range(100, 8192));
   app.add_option("--content", o.content, "Content folder (default: the content/ folder found beside the executable or the working folder)");
@@ -87,11 +87,11 @@ void DeclareOptions(CLI::App& app, Options& o) {
             return ParseDouble(v, d) && d > 0 && d <= 1 ? "" : "--dt takes seconds in (0, 1]";
           },
           "SECONDS in (0, 1]"));
-  app.add_option("--script", o.script, "Input script, one command a line (see README); the run quits after its last line");
+  app.add_option("--script", o.script, "Input script, one command a line (see README); the run quits after its last line (default: none)");
   app.add_option_function<double>(
          "--max-seconds", [&o](const double& v) { o.maxSeconds = v; }, "End the run after this much real (simulated) time (default: no limit)")
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame when the run ends (needs a window; SDL_VIDEODRIVER=offscreen works without a display)");
+  app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame when the run ends; needs a window (SDL_VIDEODRIVER=offscreen works without a display) (default: none)");
   app.footer(
       "Without --headless the game opens a window when a display and OpenGL 3.3 can be had, else it says why and runs headless.\n"
       "A headless run with neither --script nor --max-seconds never ends (and prints only the game's log).\n"
@@ -176,7 +176,7 @@ int Run(const Options& o) {
       std::fprintf(stderr, "ragdash: no window: %s\n", why.c_str());
       return kUsage;
     }
-    if (!front) std::fprintf(stderr, "ragdash: no window (%s); running headless\n", why.c_str());
+    if (!front) std::fprintf(stderr, "ragdash: no window, running headless: %s\n", why.c_str());
   }
   if (!front && !o.screenshot.empty()) std::fprintf(stderr, "ragdash: --screenshot needs a window; none will be written\n");
 

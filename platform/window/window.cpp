@@ -10,6 +10,15 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     return nullptr;
   };
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+  // SDL falls back to its offscreen driver when no display answers; a window nobody can see
+  // is only wanted when asked for by name (SDL_VIDEODRIVER=offscreen for tests and pictures).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail("no display (neither X11 nor Wayland answered; SDL_VIDEODRIVER=offscreen draws without one)");
+  }
   std::unique_ptr<Window> w(new Window());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

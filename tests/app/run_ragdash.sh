@@ -61,4 +61,11 @@ out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --script "
 [[ $code -eq 3 ]] || fail "a folder as script exited $code, not 3: $out"
 grep -qF "$repo/content" <<<"$out" || fail "the message does not name the folder: $out"
 
-echo "ragdash runs: 9 passed, 0 failed"
+# Without --headless and without a display: one line saying why, then the run goes on headless.
+out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$bin" --data-dir "$data" --content "$repo/content" --max-seconds 0.2 2>&1)"; code=$?
+[[ $code -eq 0 ]] || fail "a run without a display exited $code: $out"
+[[ "$(grep -c '^ragdash: no window, running headless: ' <<<"$out")" -eq 1 ]] || fail "no single line saying why there is no window: $out"
+out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" --window --data-dir "$data" --content "$repo/content" --max-seconds 0.2 2>&1)"; code=$?
+[[ $code -eq 1 ]] || fail "--window without a display exited $code, not 1: $out"
+
+echo "ragdash runs: 11 passed, 0 failed"
