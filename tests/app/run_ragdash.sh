@@ -68,4 +68,13 @@ out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dumm
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" --window --data-dir "$data" --content "$repo/content" --max-seconds 0.2 2>&1)"; code=$?
 [[ $code -eq 1 ]] || fail "--window without a display exited $code, not 1: $out"
 
-echo "ragdash runs: 11 passed, 0 failed"
+# Pictures without a display: --screenshot at the end, `screenshot FILE` from a script.
+printf 'wait 0.5\nscreenshot %s\nwait 0.1\n' "$data/scripted.png" > "$data/shot.txt"
+out="$(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" --data-dir "$data" --content "$repo/content" --dt 0.05 \
+        --script "$data/shot.txt" --screenshot "$data/last.png" 2>&1)"; code=$?
+[[ $code -eq 0 ]] || fail "the offscreen run exited $code: $out"
+for png in "$data/scripted.png" "$data/last.png"; do
+  [[ "$(head -c 4 "$png" 2>/dev/null | tail -c 3)" == "PNG" ]] || fail "no PNG at $png: $out"
+done
+
+echo "ragdash runs: 13 passed, 0 failed"

@@ -73,6 +73,9 @@ void main() {
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
     float diffuse = max(dot(n, -u_sunDir), 0.0) * Shadow(n);
     lit = albedo * (ambient + u_sunColor * diffuse);
+    // A faint rim where a surface turns away from the eye lifts characters off the floor.
+    float rim = pow(1.0 - max(dot(n, normalize(u_eye - v_world)), 0.0), 3.0);
+    lit += rim * 0.22 * (u_ambientSky + albedo) * 0.5;
   }
   float d = distance(u_eye, v_world);
   float fog = smoothstep(u_fog.x, u_fog.y, d);
