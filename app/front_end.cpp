@@ -35,6 +35,9 @@ struct FrontEnd::Impl {
   float uiScale = 1;
 
   explicit Impl(World& w) : world(w) {}
+  void Draw() {
+    renderer.Draw(world, fbWidth, fbHeight, static_cast<float>(fbWidth) / static_cast<float>(world.Service<Input>().screenWidth()));
+  }
   ~Impl() {
     renderer.Release();
     // The back ends live in the world's services, which outlive this: take them out first.
@@ -110,7 +113,7 @@ void FrontEnd::SyncScreen() {
 void FrontEnd::DrawAndPresent() {
   Impl& m = *impl_;
   SyncScreen();
-  m.renderer.Draw(m.world, m.fbWidth, m.fbHeight, static_cast<float>(m.fbWidth) / static_cast<float>(m.world.Service<Input>().screenWidth()));
+  m.Draw();
   for (const std::string& path : pending_) {
     std::string error;
     if (!m.renderer.ReadPixels(m.fbWidth, m.fbHeight, m.pixels) || !SavePng(path, m.fbWidth, m.fbHeight, m.pixels, &error))
@@ -123,7 +126,7 @@ void FrontEnd::DrawAndPresent() {
 void FrontEnd::DrawOnly() {
   Impl& m = *impl_;
   SyncScreen();
-  m.renderer.Draw(m.world, m.fbWidth, m.fbHeight, static_cast<float>(m.fbWidth) / static_cast<float>(m.world.Service<Input>().screenWidth()));
+  m.Draw();
   glFinish();
 }
 
@@ -132,7 +135,7 @@ const gl::FrameStats& FrontEnd::lastFrame() const { return impl_->renderer.lastF
 bool FrontEnd::Screenshot(const std::string& path, std::string* error) {
   Impl& m = *impl_;
   SyncScreen();
-  m.renderer.Draw(m.world, m.fbWidth, m.fbHeight, static_cast<float>(m.fbWidth) / static_cast<float>(m.world.Service<Input>().screenWidth()));
+  m.Draw();
   if (!m.renderer.ReadPixels(m.fbWidth, m.fbHeight, m.pixels)) {
     if (error) *error = "cannot read the frame";
     return false;

@@ -30,7 +30,8 @@ class FrontEnd {
   static std::unique_ptr<FrontEnd> Open(World& world, const WindowOptions& options, std::string* error);
   ~FrontEnd();
 
-  // Events of the frame (call before World::Step); false once the window asked to quit.
+  // Events of the frame, into Input and the world (call before World::Step). Escape and
+  // closing the window ask the world to quit.
   void PollEvents();
   // Real seconds for the next step from the wall clock, paced to `targetFps` (<= 0: not
   // paced); 0 while paused.
@@ -50,7 +51,6 @@ class FrontEnd {
 
   // Taken from the next drawn frame.
   void RequestScreenshot(std::string path) { pending_.push_back(std::move(path)); }
-
 
  private:
   struct Impl;

@@ -9,6 +9,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     if (error) *error = why;
     return nullptr;
   };
+#if defined(__linux__)
+  // Without a display address SDL would try every driver (and their libraries would print
+  // their own complaints) before falling back to offscreen: say it once, plainly.
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+    return fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set; SDL_VIDEODRIVER=offscreen draws without one)");
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
   // SDL falls back to its offscreen driver when no display answers; a window nobody can see
   // is only wanted when asked for by name (SDL_VIDEODRIVER=offscreen for tests and pictures).

@@ -61,16 +61,20 @@ out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --script "
 [[ $code -eq 3 ]] || fail "a folder as script exited $code, not 3: $out"
 grep -qF "$repo/content" <<<"$out" || fail "the message does not name the folder: $out"
 
+# Runs that open (or try to open) a window load Mesa's and SDL's video drivers, whose
+# allocations LeakSanitizer cannot attribute: leak checks off for those runs only.
+gl_asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 # Without --headless and without a display: one line saying why, then the run goes on headless.
-out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$bin" --data-dir "$data" --content "$repo/content" --max-seconds 0.2 2>&1)"; code=$?
+out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$gl_asan" "$bin" --data-dir "$data" --content "$repo/content" --max-seconds 0.2 2>&1)"; code=$?
 [[ $code -eq 0 ]] || fail "a run without a display exited $code: $out"
 [[ "$(grep -c '^ragdash: no window, running headless: ' <<<"$out")" -eq 1 ]] || fail "no single line saying why there is no window: $out"
-out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" --window --data-dir "$data" --content "$repo/content" --max-seconds 0.2 2>&1)"; code=$?
+out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS="$gl_asan" "$bin" --window --data-dir "$data" --content "$repo/content" --max-seconds 0.2 2>&1)"; code=$?
 [[ $code -eq 1 ]] || fail "--window without a display exited $code, not 1: $out"
 
 # Pictures without a display: --screenshot at the end, `screenshot FILE` from a script.
 printf 'wait 0.5\nscreenshot %s\nwait 0.1\n' "$data/scripted.png" > "$data/shot.txt"
-out="$(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" --data-dir "$data" --content "$repo/content" --dt 0.05 \
+out="$(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$gl_asan" "$bin" --data-dir "$data" --content "$repo/content" --dt 0.05 \
         --script "$data/shot.txt" --screenshot "$data/last.png" 2>&1)"; code=$?
 [[ $code -eq 0 ]] || fail "the offscreen run exited $code: $out"
 for png in "$data/scripted.png" "$data/last.png"; do

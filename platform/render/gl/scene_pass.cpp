@@ -419,7 +419,6 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   DrawBatches(false, true, c);
   DrawCustom(false, true, c);
   glDepthMask(GL_TRUE);
-  for (auto& e : customDraws_) e.entry->used = true;
   return drawn;
 }
 
