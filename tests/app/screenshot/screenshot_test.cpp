@@ -150,17 +150,18 @@ class ScreenshotTest : public ::testing::Test {
   }
 
   // The level's player: an object with the game's Player component where the build has
-  // one, else the placeholder named "Player".
+  // one and the level uses it, else the placeholder named "Player".
   SceneObject* FindPlayer() {
-    SceneObject* found = nullptr;
+    SceneObject* typed = nullptr;
+    SceneObject* named = nullptr;
     const TypeInfo* player = TypeRegistry::Global().Find("Player");
     world.VisitActive([&](SceneObject& o) {
       for (const auto& c : o.components())
-        if (player && c->type() == player) found = &o;
-      if (!player && o.name() == "Player" && o.GetComponentInChildren<MeshRenderer>()) found = &o;
-      return found == nullptr;
+        if (player && c->type() == player && !typed) typed = &o;
+      if (!named && o.name() == "Player" && o.GetComponentInChildren<MeshRenderer>()) named = &o;
+      return true;
     });
-    return found;
+    return typed ? typed : named;
   }
   Button* StartButton() { return world.Service<UiSystem>().FindButtonBoundTo("StartGame"); }
 
