@@ -23,18 +23,25 @@ GLuint NewFramebuffer(Counters& c) { return Generate(c, glGenFramebuffers); }
 
 namespace {
 
+// The driver's log of a shader or program whose status `what` is false; empty when it is true.
+std::string FailureLog(GLuint id, GLenum what, void (*getiv)(GLuint, GLenum, GLint*),
+                       void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*)) {
+  GLint ok = 0;
+  getiv(id, what, &ok);
+  if (ok) return {};
+  GLint n = 0;
+  getiv(id, GL_INFO_LOG_LENGTH, &n);
+  std::vector<char> log(static_cast<size_t>(n) + 1);
+  getLog(id, n, nullptr, log.data());
+  return log[0] ? std::string(log.data()) : std::string("no log");
+}
+
 GLuint Compile(GLenum kind, const char* source, std::string* error) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    GLint n = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &n);
-    std::vector<char> log(static_cast<size_t>(n) + 1);
-    glGetShaderInfoLog(s, n, nullptr, log.data());
-    if (error) *error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
+  if (std::string log = FailureLog(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog); !log.empty()) {
+    if (error) *error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;
     glDeleteShader(s);
     return 0;
   }
@@ -58,14 +65,8 @@ GLuint NewProgram(Counters& c, const char* vertex, const char* fragment, std::st
   glLinkProgram(p);
   glDeleteShader(vs);
   glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    GLint n = 0;
-    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &n);
-    std::vector<char> log(static_cast<size_t>(n) + 1);
-    glGetProgramInfoLog(p, n, nullptr, log.data());
-    if (error) *error = std::string("link: ") + log.data();
+  if (std::string log = FailureLog(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog); !log.empty()) {
+    if (error) *error = "link: " + log;
     glDeleteProgram(p);
     return 0;
   }
