@@ -252,8 +252,8 @@ void World::RunHooks(Phase p) {
     if (!h->fn) continue;
     try {
       h->fn();
-    } catch (const std::exception& e) {
-      log::Errorf("engine phase {}: {}", static_cast<int>(p), e.what());
+    } catch (...) {
+      detail::LogFailure(fmt::format("engine phase {}", static_cast<int>(p)), {});
     }
   }
   if (--running_hooks_ == 0)
