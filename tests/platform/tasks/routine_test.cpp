@@ -6,6 +6,7 @@
 #include "platform/core/describe.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/log/log.h"
 #include "platform/tasks/waits.h"
 
 namespace rd {
@@ -150,6 +151,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "FromHelper" : "");
     });
+
+TEST(RoutineTest, ARoutineStartedOnAnInactiveBehaviourNeverResumes) {
+  TypeRegistry::Global().Register<Ticker>("Ticker");
+  const std::function<void(Ticker&)> switchOff[] = {
+      [](Ticker& t) { t.object().SetActive(false); },
+      [](Ticker& t) { t.set_enabled(false); },
+  };
+  for (const auto& off : switchOff) {
+    World world;
+    log::LogCapture capture;
+    auto* t = world.CreateObject("o")->AddComponent<Ticker>();
+    off(*t);
+    t->StartTicking();
+    EXPECT_TRUE(capture.ErrorContains("StartRoutine: o is not active"));
+    EXPECT_EQ(t->ticks, 1) << "the call itself runs up to the first wait";
+    for (int i = 0; i < 10; ++i) world.Step(0.05);
+    EXPECT_EQ(t->ticks, 1);
+    EXPECT_EQ(t->running_routines(), 0u);
+    EXPECT_EQ(world.scheduler().pending(), 0u);
+  }
+}
 
 }  // namespace
 }  // namespace rd
