@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/core/guarded.h"
 #include "platform/core/scene_object.h"
 #include "platform/log/log.h"
 #include "platform/ui/rect_transform.h"
@@ -32,7 +33,7 @@ void Joystick::OnPointerPress(Vec2 screen) {
   }
   held_ = true;
   Aim(screen);
-  OnPointerDown.Raise();
+  RaiseGuarded(*this, "OnPointerDown handler", OnPointerDown);
 }
 
 void Joystick::OnPointerDrag(Vec2 screen) {
@@ -43,7 +44,7 @@ void Joystick::OnPointerRelease(Vec2) {
   if (!held_) return;
   held_ = false;
   direction_ = Vec2{0};
-  OnPointerUp.Raise();
+  RaiseGuarded(*this, "OnPointerUp handler", OnPointerUp);
 }
 
 void Joystick::OnDeactivate() {

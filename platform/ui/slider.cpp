@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/guarded.h"
+
 namespace rd {
 
 float Slider::Constrain(float v) const {
@@ -22,7 +24,7 @@ float Slider::normalizedValue() const {
 
 void Slider::Store(float v, float before, bool notify) {
   value_ = Constrain(v);
-  if (notify && value_ != before) onValueChanged.Raise(value_);
+  if (notify && value_ != before) RaiseGuarded(*this, "onValueChanged handler", onValueChanged, value_);
 }
 
 void Slider::SetMinValue(float v) {

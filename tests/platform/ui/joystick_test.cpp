@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,23 @@ TEST_F(JoystickTest, TapInOneFrameRaisesDownThenUp) {
   EXPECT_EQ(events[0].what, "down");
   EXPECT_EQ(events[1].what, "up");
   EXPECT_EQ(stick->direction(), Vec2(0));
+}
+
+// A throwing pointer handler fails alone: the handlers after it still hear the press and the
+// release, and each failure is logged once.
+TEST_F(JoystickTest, AThrowingPointerHandlerFailsAlone) {
+  log::LogCapture capture;
+  Connection failDown = stick->OnPointerDown.Subscribe([] { throw 7; });
+  Connection failUp = stick->OnPointerUp.Subscribe([] { throw std::runtime_error("up failed"); });
+  std::vector<std::string> late;
+  Connection lateDown = stick->OnPointerDown.Subscribe([&] { late.push_back("down"); });
+  Connection lateUp = stick->OnPointerUp.Subscribe([&] { late.push_back("up"); });
+  Down({550, 500});
+  Up({550, 500});
+  Frame();
+  EXPECT_EQ(late, (std::vector<std::string>{"down", "up"}));
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_EQ(capture.errors.size(), 2u);
 }
 
 TEST_F(JoystickTest, FloatingStickCentresOnThePress) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/log/log.h"
+
 #include <string>
 #include <vector>
 
@@ -79,6 +81,18 @@ TEST_F(SliderEvents, NormalizedValueMapsOntoTheRange) {
   slider.SetNormalizedValue(3);
   EXPECT_FLOAT_EQ(slider.value(), 10);
   EXPECT_EQ(raised, (std::vector<float>{4, 10}));
+}
+
+// A throwing value listener fails alone: the listeners after it still hear the new value.
+TEST_F(SliderEvents, AThrowingValueListenerFailsAlone) {
+  log::LogCapture capture;
+  Connection fail = slider.onValueChanged.Subscribe([](float) { throw 7; });
+  std::vector<float> heard;
+  Connection keep = slider.onValueChanged.Subscribe([&](float v) { heard.push_back(v); });
+  slider.SetValue(5);
+  EXPECT_EQ(raised, (std::vector<float>{5}));
+  EXPECT_EQ(heard, (std::vector<float>{5}));
+  EXPECT_EQ(capture.errors.size(), 1u);
 }
 
 }  // namespace
