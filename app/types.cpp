@@ -3,6 +3,7 @@
 #include "app/example_logger.h"
 #include "app/example_physics.h"
 #include "flow/flow_types.h"
+#include "enemies/enemies_types.h"
 #include "levels/levels_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/camera/camera_types.h"
@@ -12,6 +13,7 @@
 #include "platform/physics/register_physics.h"
 #include "platform/ragdoll/register_ragdoll.h"
 #include "platform/ui/ui_types.h"
+#include "player/player_types.h"
 
 namespace rd::app {
 
@@ -26,6 +28,8 @@ void RegisterAllTypes() {
   RegisterCameraTypes(r);
   RegisterFlowTypes(r);
   RegisterLevelsTypes(r);
+  RegisterPlayerTypes(r);
+  RegisterEnemiesTypes(r);
   r.Register<ExampleLogger>("ExampleLogger");
   r.Register<ExampleSweep>("ExampleSweep");
   r.Register<ExampleTriggerLog>("ExampleTriggerLog");
