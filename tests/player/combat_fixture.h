@@ -15,7 +15,11 @@
 #include "enemies/loot.h"
 #include "enemies/money_stack.h"
 #include "levels/game_settings.h"
+#include "enemies/enemies_types.h"
 #include "platform/core/layers.h"
+#include "platform/core/registry.h"
+#include "platform/physics/register_physics.h"
+#include "platform/ragdoll/register_ragdoll.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -32,6 +36,7 @@
 #include "player/draw_near_object_connection.h"
 #include "player/health.h"
 #include "player/player_provider.h"
+#include "player/player_types.h"
 
 namespace rd::test {
 
@@ -69,7 +74,15 @@ class CombatTest : public ::testing::Test {
  protected:
   static constexpr double kFrame = 0.02;
 
-  CombatTest() { PlayerProvider::playerTransform.reset(); }
+  CombatTest() {
+    // Instantiation copies components through their registered descriptions.
+    TypeRegistry& r = TypeRegistry::Global();
+    RegisterPhysicsTypes(r);
+    RegisterRagdollTypes(r);
+    RegisterPlayerTypes(r);
+    RegisterEnemiesTypes(r);
+    PlayerProvider::playerTransform.reset();
+  }
   ~CombatTest() override { PlayerProvider::playerTransform.reset(); }
 
   log::LogCapture log;
@@ -95,14 +108,18 @@ class CombatTest : public ::testing::Test {
     o->set_layer(layer);
     return o;
   }
-  SceneObject* Add(std::unique_ptr<SceneObject> o) { return world.AddRoot(std::move(o)); }
+  // At the root of the active scene, or below `parent`.
+  SceneObject* Add(std::unique_ptr<SceneObject> o, SceneObject* parent = nullptr) {
+    return parent ? parent->AddChild(std::move(o)) : world.AddRoot(std::move(o));
+  }
 
   // A breakable target: a Health (hp) and a DashTarget, no EnemyProvider.
-  SceneObject* MakeTarget(const std::string& name, Vec3 position, float hp = 100, bool withHealth = true) {
+  SceneObject* MakeTarget(const std::string& name, Vec3 position, float hp = 100, bool withHealth = true,
+                          SceneObject* parent = nullptr) {
     auto o = Detached(name, position);
     if (withHealth) SetField(*o->AddComponent<Health>(), "_health", hp);
     o->AddComponent<DashTarget>();
-    return Add(std::move(o));
+    return Add(std::move(o), parent);
   }
 
   // A money-stack template: a dynamic body with a small box and the stack.
@@ -129,7 +146,7 @@ class CombatTest : public ::testing::Test {
   // An enemy: Health, DashTarget, EnemyProvider with a trigger volume (switched off on death
   // unless `keepTrigger`), a one-part ragdoll and a Loot of `lootCount` stacks worth `value`.
   EnemyParts MakeEnemy(const std::string& name, Vec3 position, float hp = 100, int lootCount = 0, int value = 10,
-                   float radius = 1, bool keepTrigger = false) {
+                   float radius = 1, bool keepTrigger = false, SceneObject* parent = nullptr) {
     EnemyParts e;
     auto o = Detached(name, position, kEnemyLayer);
     e.health = o->AddComponent<Health>();
@@ -155,7 +172,7 @@ class CombatTest : public ::testing::Test {
     if (!keepTrigger)
       SetField(*e.provider, "_deactivateCollidersOnDie", std::vector<Ref<Collider>>{Ref<Collider>(e.trigger)});
     o->AddChild(std::move(part));
-    e.object = Add(std::move(o));
+    e.object = Add(std::move(o), parent);
     return e;
   }
 
