@@ -6,12 +6,14 @@
 #include "enemies/enemies_types.h"
 #include "levels/levels_types.h"
 #include "platform/anim/anim_types.h"
+#include "platform/audio/audio_types.h"
 #include "platform/camera/camera_types.h"
 #include "platform/core/registry.h"
 #include "platform/haptics/haptics_types.h"
 #include "platform/input/input_types.h"
 #include "platform/physics/register_physics.h"
 #include "platform/ragdoll/register_ragdoll.h"
+#include "platform/render/render_types.h"
 #include "platform/ui/ui_types.h"
 #include "player/player_types.h"
 
@@ -26,6 +28,8 @@ void RegisterAllTypes() {
   RegisterAnimTypes(r);
   RegisterRagdollTypes(r);
   RegisterCameraTypes(r);
+  RegisterRenderTypes(r);
+  RegisterAudioTypes(r);
   RegisterFlowTypes(r);
   RegisterLevelsTypes(r);
   RegisterPlayerTypes(r);
