@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_source.h"
+#include "platform/render/particle_effect.h"
 #include "player/player_kills_recorder.h"
 #include "tests/player/combat_fixture.h"
 
@@ -31,6 +34,25 @@ class EnemyProviderTest : public test::CombatTest {
     o->AddComponent<SphereCollider>()->set_radius(0.2f);
     return Add(std::move(o))->GetComponent<Rigidbody>();
   }
+  // The hit sound and a burst of two layers (a child effect below the effect).
+  struct Effects {
+    SoundSource* sound = nullptr;
+    ParticleEffect* burst = nullptr;
+    ParticleEffect* layer = nullptr;
+  };
+  Effects GiveEffects(EnemyParts& e) {
+    Effects fx;
+    SceneObject* sound = Add(Detached("HitSound", {0, 1, 0}), e.object);
+    fx.sound = sound->AddComponent<SoundSource>();
+    fx.sound->clip = "hit";
+    SceneObject* burst = Add(Detached("HitBurst", {0, 1, 0}), e.object);
+    fx.burst = burst->AddComponent<ParticleEffect>();
+    fx.layer = Add(Detached("Sparks", {0, 0, 0}), burst)->AddComponent<ParticleEffect>();
+    test::SetField(*e.provider, "_dashSFX", Ref<SoundSource>(fx.sound));
+    test::SetField(*e.provider, "_dashVFX", Ref<ParticleEffect>(fx.burst));
+    return fx;
+  }
+  uint64_t Sounds() { return world.Service<Audio>().requestCount(); }
   // Records the game-wide signals in one list with the enemy's own events.
   std::vector<std::string> events;
   std::vector<Connection> listening;
@@ -52,6 +74,7 @@ class EnemyProviderTest : public test::CombatTest {
 
 TEST_F(EnemyProviderTest, ABodyWithoutDamagingDoesNothing) {
   EnemyParts e = MakeEnemy("E", {0, 0, 0}, 100, 3);
+  Effects fx = GiveEffects(e);
   Rigidbody* free = FreeRagdollPart({0.5f, 1, -0.5f});
   Listen(e, free);
   SphereCollider* plain = Body({0, 1, -1}, false);
@@ -64,10 +87,13 @@ TEST_F(EnemyProviderTest, ABodyWithoutDamagingDoesNothing) {
   EXPECT_TRUE(events.empty());
   EXPECT_FLOAT_EQ(e.health->HP(), 100);
   EXPECT_EQ(glm::length(free->velocity()), 0);
+  EXPECT_EQ(Sounds(), 0u);
+  EXPECT_FALSE(fx.burst->isPlaying());
 }
 
 TEST_F(EnemyProviderTest, ALethalHitRunsTheDeathHandlerThenTheChangeThenTheBlastThenTheSignal) {
   EnemyParts e = MakeEnemy("E", {0, 0, 0}, 100, 2, 5);
+  Effects fx = GiveEffects(e);
   Rigidbody* free = FreeRagdollPart({0.5f, 1, -0.5f});
   Listen(e, free);
   e.provider->OnTriggerEnter(*Body({0, 1, -1}, true));
@@ -76,10 +102,14 @@ TEST_F(EnemyProviderTest, ALethalHitRunsTheDeathHandlerThenTheChangeThenTheBlast
   EXPECT_FALSE(e.trigger->enabled());
   EXPECT_GT(glm::length(e.part->velocity()), 0);  // its own limp body is thrown as well
   EXPECT_TRUE(e.object->GetComponent<DashTarget>()->IsDashed());
+  EXPECT_EQ(Sounds(), 1u);
+  EXPECT_TRUE(fx.burst->isPlaying());
+  EXPECT_TRUE(fx.layer->isPlaying());
 }
 
 TEST_F(EnemyProviderTest, AHitThatDoesNotKillStillSignalsAndDropsNothing) {
   EnemyParts e = MakeEnemy("E", {0, 0, 0}, 250, 3);
+  Effects fx = GiveEffects(e);
   Listen(e);
   PlayerKillsRecorder* kills = Add(Detached("Kills", {0, 0, 0}))->AddComponent<PlayerKillsRecorder>();
   SphereCollider* player = Body({0, 1, -1}, true);
@@ -89,6 +119,8 @@ TEST_F(EnemyProviderTest, AHitThatDoesNotKillStillSignalsAndDropsNothing) {
   EXPECT_EQ(kills->Kills(), 2);  // every damaging contact counts as a kill
   EXPECT_EQ(glm::length(e.part->velocity()), 0);  // still kinematic: the blast moves nothing of it
   EXPECT_FALSE(e.object->GetComponent<DashTarget>()->IsDashed());
+  EXPECT_EQ(Sounds(), 2u);
+  EXPECT_TRUE(fx.burst->isPlaying());
   kills->ResetKills();
   EXPECT_EQ(kills->Kills(), 0);
 }

@@ -8,6 +8,7 @@
 #include "enemies/enemy.h"
 #include "platform/physics/collision.h"
 #include "platform/ragdoll/humanoid_rig.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/slider.h"
 #include "player/damaging_arm.h"
 #include "player/player.h"
@@ -31,6 +32,8 @@ class CharacterTest : public test::CombatTest {
     slider = bar->AddComponent<Slider>();
     auto ownArm = Detached("OwnArm", {0, 1, 0});
     auto* ownDamaging = ownArm->AddComponent<DamagingArm>();
+    renderer = root->AddComponent<MeshRenderer>();
+    renderer->mesh = MeshKind::Capsule;
     character = root->AddComponent<Player>();
     character->gameSettings = Ref<GameSettings>(&settings);
     test::SetField(*character, "_puppet", Ref<Puppet>(rig.puppet));
@@ -38,6 +41,7 @@ class CharacterTest : public test::CombatTest {
     test::SetField(*character, "_healthBar", Ref<Slider>(slider));
     test::SetField(*character, "_uiBar", Ref<SceneObject>(bar.get()));
     test::SetField(*character, "_arm", Ref<DamagingArm>(ownDamaging));
+    test::SetField(*character, "_renderer", Ref<MeshRenderer>(renderer));
     uiBar = bar.get();
     ownArmObject = ownArm.get();
     root->AddChild(std::move(rigRoot));
@@ -75,6 +79,7 @@ class CharacterTest : public test::CombatTest {
 
   HumanoidRig rig;
   Player* character = nullptr;
+  MeshRenderer* renderer = nullptr;
   Slider* slider = nullptr;
   SceneObject* uiBar = nullptr;
   SceneObject* ownArmObject = nullptr;
@@ -128,6 +133,7 @@ TEST_F(CharacterTest, DeathRunsSubscribersBeforeTheBarAndThePuppetKillThenBlasts
   EXPECT_FALSE(rig.puppet->isAlive());
   EXPECT_FALSE(uiBar->activeSelf());
   EXPECT_FALSE(ownArmObject->activeSelf());
+  EXPECT_EQ(renderer->drawnColor(), Character::kDeadColor);
   const float thrown = SpeedOfMuscles();
   EXPECT_GT(thrown, 0.1f);
 

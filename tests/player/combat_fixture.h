@@ -27,6 +27,8 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/particle_effect.h"
 #include "player/character_ragdoll_data_provider.h"
 #include "player/connection_line.h"
 #include "player/damaging.h"
@@ -186,6 +188,7 @@ class CombatTest : public ::testing::Test {
     DrawNearObjectConnection* connection = nullptr;
     SceneObject* line = nullptr;
     SceneObject* arrow = nullptr;
+    ParticleEffect* died = nullptr;
   };
 
   // The dash player: a kinematic body without gravity carrying Damaging, a Health and the
@@ -212,6 +215,7 @@ class CombatTest : public ::testing::Test {
     auto line = Detached("Line", {0, 0, 0});
     auto arrow = Detached("Arrow", {0, 0, 0});
     auto* connectionLine = line->AddComponent<ConnectionLine>();
+    SetField(*connectionLine, "_line", Ref<LineRenderer>(line->AddComponent<LineRenderer>()));
     SetField(*connectionLine, "_arrow", Ref<SceneObject>(arrow.get()));
     p.connection = o->AddComponent<DrawNearObjectConnection>();
     SetField(*p.connection, "_enemyLineConnection", Ref<ConnectionLine>(connectionLine));
@@ -223,6 +227,8 @@ class CombatTest : public ::testing::Test {
     SetField(*p.provider, "_connection", Ref<DrawNearObjectConnection>(p.connection));
     SetField(*p.provider, "_collider", Ref<Collider>(p.collider));
     SetField(*p.provider, "_rb", Ref<Rigidbody>(p.rb));
+    p.died = o->AddComponent<ParticleEffect>();
+    SetField(*p.provider, "_diedVFXl", Ref<ParticleEffect>(p.died));
     p.arrow = arrow.get();
     line->AddChild(std::move(arrow));
     p.line = line.get();

@@ -212,6 +212,7 @@ TEST_F(DashTest, ThePlayersDeathStopsTheDashWhereTheBodyIsAfterDiedAndTheSignal)
   EXPECT_FALSE(p.collider->enabled());
   EXPECT_FALSE(p.dash->enabled());
   EXPECT_FALSE(p.connection->enabled());
+  EXPECT_TRUE(p.died->isPlaying());
 
   Frames(1);
   const Vec3 stopped = p.object->transform().position();
@@ -229,6 +230,10 @@ TEST_F(DashTest, TheLinePointsAtTheNearestTargetEndingShortOfIt) {
   ASSERT_TRUE(p.line->activeSelf());
   EXPECT_TRUE(ApproxEqual(p.arrow->transform().position(), Vec3(0, 0.02f, 4.2f)));
   EXPECT_TRUE(ApproxEqual(p.arrow->transform().forward(), Vec3(0, 0, 1)));
+  const LineRenderer& line = *p.line->GetComponent<LineRenderer>();
+  ASSERT_EQ(line.positionCount(), 2);
+  EXPECT_TRUE(ApproxEqual(line.GetPosition(0), Vec3(0, 0.02f, 0)));
+  EXPECT_TRUE(ApproxEqual(line.GetPosition(1), Vec3(0, 0.02f, 4.2f)));
   p.provider->DisableLines();
   EXPECT_FALSE(p.line->activeSelf());
   Frames(1);
