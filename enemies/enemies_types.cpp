@@ -1,5 +1,6 @@
 #include "enemies/enemies_types.h"
 
+#include "enemies/breakable_target.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_provider.h"
 #include "enemies/loot.h"
@@ -23,6 +24,7 @@ void RegisterEnemiesTypes(TypeRegistry& r) {
   r.Register<EnemyProvider>("EnemyProvider");
   r.Register<Loot>("Loot");
   r.Register<MoneyStack>("MoneyStack");
+  r.Register<BreakableTarget>("BreakableTarget");
 }
 
 }  // namespace rd
