@@ -31,8 +31,7 @@ void EnemyProvider::OnActivate() {
 void EnemyProvider::OnDeactivate() { dieConnection_.Disconnect(); }
 
 void EnemyProvider::OnTriggerEnter(Collider& other) {
-  Rigidbody* body = other.attachedRigidbody();
-  const Damaging* damaging = body ? body->GetComponent<Damaging>() : nullptr;
+  const Damaging* damaging = DamagingOf(other);
   if (!damaging) return;
   RequireReference(_health, *this, "_health").ApplyDamage(damaging->Damage());
 
