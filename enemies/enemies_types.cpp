@@ -1,0 +1,30 @@
+#include "enemies/enemies_types.h"
+
+#include "enemies/breakable_target.h"
+#include "enemies/enemy.h"
+#include "enemies/enemy_provider.h"
+#include "enemies/loot.h"
+#include "enemies/money_stack.h"
+#include "platform/audio/sound_source.h"
+#include "platform/core/registry.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_effect.h"
+#include "platform/core/scene_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ragdoll/puppet.h"
+#include "platform/ui/slider.h"
+#include "player/character_ragdoll_data_provider.h"
+#include "player/damaging_arm.h"
+
+namespace rd {
+
+void RegisterEnemiesTypes(TypeRegistry& r) {
+  r.Register<Enemy>("Enemy");
+  r.Register<EnemyProvider>("EnemyProvider");
+  r.Register<Loot>("Loot");
+  r.Register<MoneyStack>("MoneyStack");
+  r.Register<BreakableTarget>("BreakableTarget");
+}
+
+}  // namespace rd
