@@ -218,7 +218,9 @@ std::string Content::ReadFile(const std::string& rel) {
 namespace {
 Document ParseFile(const std::string& full, const std::string& text) {
   Document doc;
-  if (json::Result r = json::Parse(text, doc); !r) throw ContentError(full + ": malformed JSON: " + r.message);
+  json::ParseOptions options;
+  options.source = full;
+  if (json::Result r = json::Parse(text, doc, options); !r) Fail(full, r.path, r.message);
   return doc;
 }
 }  // namespace
