@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -81,17 +80,26 @@ bool Exists(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
-Result ReadText(const std::string& path, std::string& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return SystemError("cannot read", path, errno);
+Result ReadText(const std::string& path, std::string& out, SystemCalls* system) {
+  SystemCalls& sys = system ? *system : SystemCalls::Real();
+  const int fd = sys.OpenRead(path.c_str());
+  if (fd < 0) return SystemError("cannot read", path, errno);
   std::string text;
   char buffer[16 * 1024];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed) return SystemError("cannot read", path, err);
+  int err = 0;
+  for (;;) {
+    const ssize_t n = sys.Read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  sys.Close(fd);
+  if (err != 0) return SystemError("cannot read", path, err);
   out = std::move(text);
   return Result::Ok();
 }

@@ -18,8 +18,9 @@ std::string PathJoin(std::string_view folder, std::string_view file);
 // True when a regular file (or a link to one) is at `path`; folders do not count.
 bool Exists(const std::string& path);
 
-// Reads the whole file as bytes; `out` changes only on success.
-Result ReadText(const std::string& path, std::string& out);
+// Reads the whole file as bytes; `out` changes only on success. `system`: the calls to make,
+// null for the real ones.
+Result ReadText(const std::string& path, std::string& out, SystemCalls* system = nullptr);
 
 // The steps of WriteTextAtomic, in order, for the test seam below.
 enum class WriteStage {

@@ -12,6 +12,10 @@ namespace rd::storage {
 
 int SystemCalls::MakeTemp(char* pattern) { return ::mkostemp(pattern, O_CLOEXEC); }
 
+int SystemCalls::OpenRead(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+
+ssize_t SystemCalls::Read(int fd, void* data, std::size_t size) { return ::read(fd, data, size); }
+
 ssize_t SystemCalls::Write(int fd, const void* data, std::size_t size) {
   return ::write(fd, data, size);
 }

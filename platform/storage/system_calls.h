@@ -1,5 +1,5 @@
 #pragma once
-// The system calls behind durable writes, behind one small interface so a test can see the
+// The system calls behind reading and durable writing of whole files, behind one small interface so a test can see the
 // order they are made in and make any one of them fail. Each member does what the POSIX call
 // of the same role does, with the same return value, and leaves errno set when it fails.
 // The base class makes the real calls; a test derives from it, records, and calls through.
@@ -17,6 +17,9 @@ class SystemCalls {
   // mkstemp: creates and opens a uniquely named file from `pattern` (ending in "XXXXXX",
   // replaced in place); returns its descriptor or -1.
   virtual int MakeTemp(char* pattern);
+  // Opens an existing file for reading; returns its descriptor or -1.
+  virtual int OpenRead(const char* path);
+  virtual ssize_t Read(int fd, void* data, std::size_t size);
   virtual ssize_t Write(int fd, const void* data, std::size_t size);
   // fsync: flushes the file's data and metadata to the device.
   virtual int Sync(int fd);
