@@ -29,9 +29,10 @@ std::string LevelOrderFault(const LevelsData& levels, int sceneCount) {
     return info.levelSceneIndex < 1 || info.levelSceneIndex >= sceneCount;
   };
   const auto describe = [&](std::string_view path, const LevelInfo& info) {
-    return fmt::format("at /levelsData/{}/levelSceneIndex: {} names no level scene (level scenes "
-                       "have build indices 1 to {})",
-                       path, info.levelSceneIndex, sceneCount - 1);
+    return fmt::format(
+        "at /levelsData/{}/levelSceneIndex: {} names no level scene (level scenes "
+        "have build indices 1 to {})",
+        path, info.levelSceneIndex, sceneCount - 1);
   };
   for (std::size_t i = 0; i < levels.LevelInfos.size(); ++i) {
     if (bad(levels.LevelInfos[i])) {

@@ -124,7 +124,9 @@ Result WriteTextAtomic(const std::string& link_or_path, std::string_view text,
   const auto fault = [&](WriteStage stage) {
     return options.fault ? options.fault(stage) : Fault::None;
   };
-  const auto crashed = [&] { return Result::Error("simulated crash while writing " + link_or_path); };
+  const auto crashed = [&] {
+    return Result::Error("simulated crash while writing " + link_or_path);
+  };
 
   // Renaming over a link would replace the link by a plain file and leave the old record
   // where the link led.

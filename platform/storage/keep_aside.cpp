@@ -53,8 +53,8 @@ Result KeepAside(const std::string& link_or_path, std::string_view suffix, int k
   SystemCalls& sys = options.system ? *options.system : SystemCalls::Real();
   std::string path;
   if (Result resolved = ResolveLinks(link_or_path, path); !resolved) return resolved;
-  const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".")
-                                                               : fs::path(path).parent_path();
+  const fs::path folder =
+      fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
   const std::string base = fs::path(path).filename().string() + std::string(suffix);
 
   std::vector<long> numbers = KeptNumbers(folder, base);
@@ -65,8 +65,8 @@ Result KeepAside(const std::string& link_or_path, std::string_view suffix, int k
     if (sys.RenameNoReplace(path.c_str(), target.c_str()) == 0) break;
     const int err = errno;
     if (err != EEXIST || attempt + 1 == kMaxAttempts) {
-      return Result::Error(
-          "cannot move " + path + " to " + target + ": " + std::strerror(err), err);
+      return Result::Error("cannot move " + path + " to " + target + ": " + std::strerror(err),
+                           err);
     }
   }
   // The move is what keeps the player's file; make it survive a power loss like a save.

@@ -1,8 +1,8 @@
 #pragma once
-// The system calls behind reading and durable writing of whole files, behind one small interface so a test can see the
-// order they are made in and make any one of them fail. Each member does what the POSIX call
-// of the same role does, with the same return value, and leaves errno set when it fails.
-// The base class makes the real calls; a test derives from it, records, and calls through.
+// The system calls behind reading and durable writing of whole files, behind one small interface so
+// a test can see the order they are made in and make any one of them fail. Each member does what
+// the POSIX call of the same role does, with the same return value, and leaves errno set when it
+// fails. The base class makes the real calls; a test derives from it, records, and calls through.
 
 #include <sys/types.h>
 

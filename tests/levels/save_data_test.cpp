@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "levels/save_data_file.h"
 #include "platform/core/paths.h"
-#include "platform/scene/content.h"
 #include "platform/core/world.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
-#include "levels/save_data_file.h"
+#include "platform/scene/content.h"
 #include "tests/levels/spine_test_support.h"
 #include "tests/platform/storage/recording_calls.h"
 
@@ -128,8 +128,10 @@ TEST_F(SaveDataTest, SecondLaunchTakesTheWholeRecordFromTheFile) {
 }
 
 TEST_F(SaveDataTest, KeysMissingFromTheFileTakeTheDefaultsOfANewRecord) {
-  data.Put("save_data.json",
-           R"({"Currency": 7, "levelsData": {"needShuffle": false, "LevelInfos": [{"levelSceneIndex": 2}]}})");
+  data.Put(
+      "save_data.json",
+      R"({"Currency": 7,
+          "levelsData": {"needShuffle": false, "LevelInfos": [{"levelSceneIndex": 2}]}})");
   auto save = Asset(Record(9, 3, true, 50, {4, 5}));
   save->Initialize();
   SaveDataWrapper expected;
@@ -168,7 +170,8 @@ TEST_F(SaveDataTest, ALevelOrderThatNamesNoLevelSceneIsReplacedByTheInitialOne) 
        R"(, "levelsData": {"LevelInfos": [{"levelSceneIndex": 5}, {"levelSceneIndex": 6}]})",
        "/levelsData/LevelInfos/1/levelSceneIndex: 6 "},
       {"the first and last level scenes, default unused",
-       R"(, "levelsData": {"Default": {"levelSceneIndex": 0}, "LevelInfos": [{"levelSceneIndex": 5}, {"levelSceneIndex": 1}]})",
+       R"(, "levelsData": {"Default": {"levelSceneIndex": 0},
+                           "LevelInfos": [{"levelSceneIndex": 5}, {"levelSceneIndex": 1}]})",
        ""},
       {"only a default, naming a level scene",
        R"(, "levelsData": {"Default": {"levelSceneIndex": 3}, "LevelInfos": []})", ""},
@@ -207,8 +210,10 @@ TEST_F(SaveDataTest, ALevelOrderThatNamesNoLevelSceneIsReplacedByTheInitialOne) 
 }
 
 TEST_F(SaveDataTest, ADuplicateKeyTakesTheLastValueWithAWarning) {
-  data.Put("save_data.json",
-           R"({"Currency": 5, "Level": 2, "Currency": 9, "levelsData": {"LevelInfos": [{"levelSceneIndex": 1}]}})");
+  data.Put(
+      "save_data.json",
+      R"({"Currency": 5, "Level": 2, "Currency": 9,
+          "levelsData": {"LevelInfos": [{"levelSceneIndex": 1}]}})");
   auto save = Asset(Record(1, 0, false, 0, {1}));
   save->Initialize();
   EXPECT_EQ(save->saveDataWrapper.Currency, 9);
@@ -289,7 +294,9 @@ TEST_F(SaveDataTest, EachBadFileIsKeptUnderItsOwnNameAndTheFiveNewestStay) {
     kept.push_back(name);
   }
   EXPECT_FALSE(data.Has(kept[0])) << "the oldest of six goes";
-  for (int run = 2; run <= 6; ++run) EXPECT_EQ(data.Get(kept[run - 1]), "broken " + std::to_string(run));
+  for (int run = 2; run <= 6; ++run) {
+    EXPECT_EQ(data.Get(kept[run - 1]), "broken " + std::to_string(run));
+  }
 }
 
 // A file that exists but cannot be read may hold the player's whole progress: it is not
@@ -373,7 +380,8 @@ TEST_F(SaveDataTest, ARelativeDataFolderLogsTheAbsoluteSavePath) {
 }
 
 TEST_F(SaveDataTest, ALinkedSaveFileIsReadAndWrittenThroughTheLink) {
-  data.Put("sync/record.json", json::ToText(Record(4, 0, false, 60, {2, 1}), json::Style::Indented));
+  data.Put("sync/record.json",
+           json::ToText(Record(4, 0, false, 60, {2, 1}), json::Style::Indented));
   std::filesystem::create_symlink("sync/record.json", data.path() / "save_data.json");
   auto save = Asset(Record(1, 0, false, 0, {1}));
   save->Initialize();
@@ -381,7 +389,8 @@ TEST_F(SaveDataTest, ALinkedSaveFileIsReadAndWrittenThroughTheLink) {
   save->saveDataWrapper.Currency = 61;
   save->Save();
   EXPECT_TRUE(std::filesystem::is_symlink(data.path() / "save_data.json"));
-  EXPECT_EQ(data.Get("sync/record.json"), json::ToText(save->saveDataWrapper, json::Style::Indented));
+  EXPECT_EQ(data.Get("sync/record.json"),
+            json::ToText(save->saveDataWrapper, json::Style::Indented));
 }
 
 TEST_F(SaveDataTest, ACrashDuringASaveLeavesTheOldFileOrTheNewOne) {

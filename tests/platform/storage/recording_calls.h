@@ -47,9 +47,7 @@ class RecordingCalls : public SystemCalls {
   int RenameNoReplace(const char* from, const char* to) override {
     return Fails("rename no replace") ? -1 : SystemCalls::RenameNoReplace(from, to);
   }
-  int Unlink(const char* path) override {
-    return Fails("unlink") ? -1 : SystemCalls::Unlink(path);
-  }
+  int Unlink(const char* path) override { return Fails("unlink") ? -1 : SystemCalls::Unlink(path); }
   int OpenFolder(const char* path) override {
     if (Fails("open folder")) return -1;
     folder_fd_ = SystemCalls::OpenFolder(path);

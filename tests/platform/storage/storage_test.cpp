@@ -2,16 +2,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/log/log.h"
@@ -317,7 +317,8 @@ TEST_F(StorageTest, AWriteThroughASymbolicLinkReplacesTheFileItLeadsTo) {
 }
 
 TEST_F(StorageTest, OpeningTheFolderRemovesTemporaryFilesOfInterruptedSaves) {
-  const std::vector<std::string> stale = {"save_data.json.tmp.AbC123", "analytics.jsonl.tmp.zz09zz"};
+  const std::vector<std::string> stale = {"save_data.json.tmp.AbC123",
+                                          "analytics.jsonl.tmp.zz09zz"};
   const std::vector<std::string> kept = {
       "save_data.json", "save_data.json.tmp.12345", "save_data.json.tmp.1234567",
       "notes.tmp.txt", "save_data.json.tmp.ab-123", "save_data.json.corrupt"};
@@ -363,8 +364,10 @@ TEST_F(StorageTest, KeepAsideNumbersEachKeptFileAndKeepsTheFiveNewest) {
                            "save_data.json.corrupt.2", "save_data.json.corrupt.3",
                            "save_data.json.corrupt.4", "save_data.json.corrupt.5",
                            "save_data.json.corrupt.6"}));
-  for (int n = 2; n <= 6; ++n)
-    EXPECT_EQ(Get(In("save_data.json.corrupt." + std::to_string(n))), "bad " + std::to_string(n + 1));
+  for (int n = 2; n <= 6; ++n) {
+    EXPECT_EQ(Get(In("save_data.json.corrupt." + std::to_string(n))),
+              "bad " + std::to_string(n + 1));
+  }
 
   // Numbers continue above the highest kept one, gaps and stray names notwithstanding.
   fs::remove(dir / "save_data.json.corrupt.6");
