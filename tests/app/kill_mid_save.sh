@@ -33,7 +33,7 @@ record() {
 
 # One data folder, KILLS kills; prints the number of kills that left a temporary file.
 work() {
-  local data="$1" count="$2" k out code pid delay_us start span_us torn=0
+  local data="$1" count="$2" k out code faults pid delay_us start span_us torn=0
   RANDOM=$3
   local save="$data/save_data.json"
   fail() { echo "FAIL (seed $seed, folder $data, kill $k): $*" >&2; ls -la "$data" >&2; exit 1; }
@@ -75,9 +75,10 @@ work() {
     if [[ -e "$save" ]] && ! grep -q 'Load save data from existing file' <<<"$out"; then
       fail "the run after a kill did not read the save file: ${out:0:400}"
     fi
-    if grep -v '^<color=yellow>' <<<"$out" | grep -qi 'cannot\|corrupt\|error'; then
-      fail "the run after a kill reported a fault: $(grep -v '^<color=yellow>' <<<"$out" | head -5)"
-    fi
+    # The save record's faults start with "[SAVE] " (its ordinary lines are the path and the
+    # coloured ones); the storage's own with "cannot".
+    faults="$(grep -e '^\[SAVE\] ' -e '^cannot ' <<<"$out" | grep -v '^\[SAVE\] Save data file path ')"
+    [[ -z "$faults" ]] || fail "the run after a kill reported a fault: ${faults:0:400}"
     compgen -G "$data/*.tmp.*" >/dev/null && fail "a temporary file is left after the next run"
     compgen -G "$data/*.corrupt*" >/dev/null && fail "a save file was kept aside as corrupt"
   done
