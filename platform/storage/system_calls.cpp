@@ -28,8 +28,8 @@ int SystemCalls::Rename(const char* from, const char* to) { return ::rename(from
 
 int SystemCalls::RenameNoReplace(const char* from, const char* to) {
   const int r = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-  if (r == 0 || errno != EINVAL) return r;
-  // A file system without the flag: test, then rename. The data folder has one writer, so
+  if (r == 0 || (errno != EINVAL && errno != ENOSYS)) return r;
+  // A file system (or kernel) without the flag: test, then rename. The data folder has one writer, so
   // nothing comes between the two.
   struct stat st;
   if (::lstat(to, &st) == 0) {
