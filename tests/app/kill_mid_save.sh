@@ -55,7 +55,11 @@ work() {
   span_us=$((($(date +%s%N) - start) / 1000))
   ((span_us > 0)) || span_us=1
 
-  for ((k = 1; k <= count; k++)); do
+  # Past its share, a folder goes on (up to four times as far) while no folder has yet seen a
+  # kill land inside a save, so a slow build (sanitizers) still proves what it claims.
+  more() { ((k <= count)) || { ((k <= 4 * count)) && [[ ! -e "$root/landed" ]]; }; }
+  for ((k = 1; ; k++)); do
+    more || break
     "${level_alone[@]}" >/dev/null 2>&1 &
     pid=$!
     delay_us=$(((RANDOM * 32768 + RANDOM) % span_us))
@@ -67,7 +71,10 @@ work() {
     if [[ -e "$save" ]]; then
       whole_record || fail "save_data.json is not a whole record after a kill"
     fi
-    compgen -G "$data/save_data.json.tmp.*" >/dev/null && torn=$((torn + 1))
+    if compgen -G "$data/save_data.json.tmp.*" >/dev/null; then
+      torn=$((torn + 1))
+      touch "$root/landed"
+    fi
 
     out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --max-seconds 0.02 2>&1)"
     code=$?
@@ -82,7 +89,7 @@ work() {
     compgen -G "$data/*.tmp.*" >/dev/null && fail "a temporary file is left after the next run"
     compgen -G "$data/*.corrupt*" >/dev/null && fail "a save file was kept aside as corrupt"
   done
-  echo "$torn"
+  echo "$torn $((k - 1))"
 }
 
 record >"$root/record.json"
@@ -97,8 +104,17 @@ for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 ((status == 0)) || exit 1
 
 torn=0
-for ((w = 0; w < workers; w++)); do torn=$((torn + $(cat "$root/torn$w"))); done
-echo "kill_mid_save: $kills kills (seed $seed, $workers folders); $torn left a temporary file, each removed by the next run"
+done_kills=0
+for ((w = 0; w < workers; w++)); do
+  read -r t n <"$root/torn$w"
+  torn=$((torn + t))
+  done_kills=$((done_kills + n))
+done
+echo "kill_mid_save: $done_kills kills (seed $seed, $workers folders); $torn left a temporary file, each removed by the next run"
+if ((done_kills < kills)); then
+  echo "FAIL: only $done_kills of $kills kills were made"
+  exit 1
+fi
 if ((kills >= 50 && torn == 0)); then
   echo "FAIL: no kill landed inside a save; the test proves nothing"
   exit 1
