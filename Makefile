@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build play test sanitize bench clean
+.PHONY: deps build play test sanitize bench soak clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +25,10 @@ sanitize: deps
 
 bench: build
 	@for b in $(BUILD)/release/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# The long kill-mid-save run: 1,000 kills with a larger record (make test runs 200).
+soak: build
+	@bash tests/app/kill_mid_save.sh $(BUILD)/release/app/ragdash $(CURDIR) 1000 15000
 
 clean:
 	rm -rf $(BUILD)

@@ -7,6 +7,7 @@
 #include "levels/level_order.h"
 #include "levels/required_reference.h"
 #include "platform/core/world.h"
+#include "platform/log/log.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/tasks/waits.h"
 
@@ -77,8 +78,12 @@ Task<void> LevelLoader::LoadNextLevel() {
   const Ref<LevelLoader> self(this);
   std::shared_ptr<SceneOperation> unload =
       scenes.UnloadSceneAsync(GetSceneBuildIndex(saveDataLevel));
-  saveData().saveDataWrapper.Level += 1;
-  saveDataLevel += 1;
+  int32_t& level = saveData().saveDataWrapper.Level;
+  if (level_order::NextLevel(level) == level) {
+    log::Errorf("[LEVEL] level {} is the highest level number; the next level keeps it", level);
+  }
+  level = level_order::NextLevel(level);
+  saveDataLevel = level_order::NextLevel(saveDataLevel);
   TryShuffleLevelsList();
   co_await Finish(std::move(unload), self);
   // After a reshuffle this looks the level up in the new order.

@@ -1,5 +1,6 @@
 #include "levels/level_order.h"
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,10 @@ int SceneBuildIndex(const LevelsData& levels, int level) {
 int WrapLevel(int level, int count) {
   if (count <= 0) return level;
   return static_cast<int>((static_cast<long long>(level) - 1) % count) + 1;
+}
+
+int NextLevel(int level) {
+  return level == std::numeric_limits<int>::max() ? level : level + 1;
 }
 
 bool ApplyShuffleRules(LevelsData& levels, int level) {

@@ -15,6 +15,10 @@ int SceneBuildIndex(const LevelsData& levels, int level);
 // keeps `level` as it is.
 int WrapLevel(int level, int count);
 
+// The level after `level`. The highest level number stays where it is rather than overflow:
+// a level number never goes back, and only an edited file gets there (2^31 wins).
+int NextLevel(int level);
+
 // The two rules for having reached `level`, in this order: at the first level of a pass after
 // the first (level > 1, level % n == 1) an armed list is disarmed and shuffled with the shared
 // generator; at the second level of a pass or later (level >= 2, level % n >= 2) it is armed.

@@ -1,11 +1,16 @@
 #include "levels/save_data.h"
 
 #include <cassert>
+#include <cerrno>
+#include <filesystem>
+#include <vector>
 
+#include "levels/save_data_file.h"
 #include "platform/core/paths.h"
 #include "platform/core/world.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/storage/storage.h"
 
 namespace rd {
@@ -31,7 +36,11 @@ const std::string& DataFolderPath() {
 
 std::string SaveData::path() const {
   const std::string& folder = DataFolderPath();
-  return folder.empty() ? std::string() : storage::PathJoin(folder, kSaveFileName);
+  if (folder.empty()) return {};
+  // Absolute, so the logged path names the file whatever the working folder.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+  return storage::PathJoin(ec ? folder : absolute.lexically_normal().string(), kSaveFileName);
 }
 
 bool SaveData::HasSaveFile() const {
@@ -39,7 +48,12 @@ bool SaveData::HasSaveFile() const {
   return !file.empty() && storage::Exists(file);
 }
 
+void SaveData::RememberInitialRecord() {
+  if (!initialRecord) initialRecord = saveDataWrapper;
+}
+
 void SaveData::Initialize() {
+  RememberInitialRecord();
   if (HasSaveFile())
     Load();
   else
@@ -47,32 +61,62 @@ void SaveData::Initialize() {
 }
 
 void SaveData::Load() {
+  RememberInitialRecord();
   log::Info("<color=purple>[SAVE] Load save data from existing file</color>");
   const std::string file = path();
   std::string text;
-  if (const storage::Result read = storage::ReadText(file, text); !read) {
-    StartOverAfterBadFile(file, read.message);
+  if (const storage::Result read = storage::ReadText(file, text, writeOptions.system); !read) {
+    if (read.sys_error == ENOENT) {
+      // Gone since it was seen: a first launch after all.
+      Save();
+      return;
+    }
+    // Unreadable is not corrupt (a permission, a failing disk): the player's record may be
+    // intact, so it is neither moved nor written over.
+    keepUnreadableFile = true;
+    log::Errorf("[SAVE] {}; playing with the record in memory; the file is left as it is and "
+                "is not written in this run",
+                read.message);
+    SaveDataUpdate.Raise(*this);
     return;
   }
+  keepUnreadableFile = false;
   SaveDataWrapper record;
-  if (const json::Result decoded = json::FromText(text, record); !decoded) {
-    StartOverAfterBadFile(file, "cannot decode " + file + ": " + decoded.Describe());
+  std::vector<std::string> warnings;
+  if (const json::Result decoded = save_data_file::Decode(text, file, record, warnings);
+      !decoded) {
+    StartOverAfterBadFile(file, "cannot decode " + decoded.Describe());
     return;
   }
-  if (record.Level < 1) {
-    // Level numbers count from 1; the level-scene lookup cannot place anything lower.
-    log::Errorf("[SAVE] {}: at /Level: {} is below 1; read as 1", file, record.Level);
-    record.Level = 1;
-  }
+  for (const std::string& warning : warnings) log::Errorf("[SAVE] warning: {}", warning);
+  MendLevelOrder(record, file);
   saveDataWrapper = std::move(record);
   SaveDataUpdate.Raise(*this);
 }
 
+void SaveData::MendLevelOrder(SaveDataWrapper& record, const std::string& file) const {
+  int scenes = 0;
+  try {
+    scenes = World::Current()->Service<SceneManager>().buildSceneCount();
+  } catch (const ContentError&) {
+    return;  // no build list to check against; loading any scene fails and says so
+  }
+  const std::string fault = save_data_file::LevelOrderFault(record.levelsData, scenes);
+  if (fault.empty()) return;
+  // A shortened build list or a hand-edited file: the level order cannot be played, but the
+  // player's level, money and vibration switch still stand.
+  log::Errorf("[SAVE] {}: {}; the level order of the initial record replaces the saved one",
+              file, fault);
+  record.levelsData = initialRecord->levelsData;
+}
+
 void SaveData::StartOverAfterBadFile(const std::string& file, const std::string& problem) {
-  const std::string aside = storage::PathJoin(DataFolderPath(), kCorruptFileName);
-  if (const storage::Result moved = storage::MoveAside(file, aside); moved) {
+  std::string kept;
+  if (const storage::Result moved =
+          storage::KeepAside(file, kCorruptSuffix, kCorruptFilesKept, &kept, writeOptions);
+      moved) {
     log::Errorf("[SAVE] {}; kept the file as {} and started over from the initial record", problem,
-                kCorruptFileName);
+                kept);
   } else {
     log::Errorf("[SAVE] {}; {}; started over from the initial record", problem, moved.message);
   }
@@ -80,6 +124,7 @@ void SaveData::StartOverAfterBadFile(const std::string& file, const std::string&
 }
 
 void SaveData::Save() {
+  RememberInitialRecord();
   const std::string file = path();
   log::Info("[SAVE] Save data file path " + file);
   log::Info("<color=purple>[SAVE] Save data to file</color>");
@@ -91,14 +136,21 @@ void SaveData::Save() {
     log::Error("[SAVE] cannot save: no private data folder is set");
     return;
   }
+  if (keepUnreadableFile) {
+    log::Errorf("[SAVE] not saved: {} could not be read at start-up and is left as it is", file);
+    return;
+  }
   storage::Result error;
   if (!storage::DataFolder::Open(DataFolderPath(), &error)) {
     log::Errorf("[SAVE] cannot save: {}", error.message);
     return;
   }
+  const bool had_file = storage::Exists(file);
   if (const storage::Result written = storage::WriteTextAtomic(file, text, writeOptions);
       !written) {
-    log::Errorf("[SAVE] {}; the file keeps the last saved record", written.message);
+    log::Errorf("[SAVE] {}; {}", written.message,
+                had_file ? "the file keeps the last saved record"
+                         : "there is no save file: the record lives in memory only");
     return;
   }
   SaveDataUpdate.Raise(*this);

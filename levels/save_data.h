@@ -4,11 +4,16 @@
 // and announces every read and write. One shared asset.
 //
 // The file is always written whole through an atomic replace, so a crash during a save leaves
-// either the previous file or the new one. A file that exists but cannot be read or decoded is
-// moved aside as "save_data.json.corrupt" (replacing an older one) and the game goes on with
-// the record in memory, which at start-up is the asset's initial record, written as a fresh
-// save. Storage faults are logged and fail only the operation; they never stop the game.
+// either the previous file or the new one; a symbolic link at its place is written through.
+// A file that does not decode is kept aside as "save_data.json.corrupt" (then ".corrupt.1",
+// ".corrupt.2", ...: the five newest are kept) and the game goes on with the record in memory,
+// which at start-up is the asset's initial record, written as a fresh save. A file that exists
+// but cannot be read (no permission) is not corrupt: the game plays with the record in memory
+// and never writes over that file in this run. A level order naming no level scene of the
+// build list is replaced by the initial record's. Storage faults are logged and fail only the
+// operation; they never stop the game.
 
+#include <optional>
 #include <string>
 
 #include "levels/save_data_wrapper.h"
@@ -21,7 +26,9 @@ namespace rd {
 class SaveData : public Asset {
  public:
   static constexpr const char* kSaveFileName = "save_data.json";
-  static constexpr const char* kCorruptFileName = "save_data.json.corrupt";
+  // Suffix of kept-aside files, and how many of them are kept.
+  static constexpr const char* kCorruptSuffix = ".corrupt";
+  static constexpr int kCorruptFilesKept = 5;
 
   // Raised after every successful Save and every Load.
   Event<SaveData&> SaveDataUpdate;
@@ -37,10 +44,12 @@ class SaveData : public Asset {
 
   // Load() when the save file exists, otherwise Save() of the initial record.
   void Initialize();
-  // Replaces the whole record by the file's. Keys missing from the file take the defaults of a
-  // new record; a Level below 1 is read as 1.
+  // Replaces the whole record by the file's (see save_data_file.h for how it is read). A level
+  // order that names no level scene takes the initial record's; Level, Currency and the
+  // vibration switch stay the file's.
   void Load();
-  // Writes the whole record, indented, replacing the file.
+  // Writes the whole record, indented, replacing the file; not while the file is one that could
+  // not be read.
   void Save();
   bool HasSaveFile() const;
 
@@ -56,8 +65,15 @@ class SaveData : public Asset {
  private:
   void DeserializeDefaultSaveData();
   void StartOverAfterBadFile(const std::string& file, const std::string& problem);
+  void RememberInitialRecord();
+  void MendLevelOrder(SaveDataWrapper& record, const std::string& file) const;
 
   std::string defaultSettings;
+  // The record the asset held when this run first used it: its level order replaces a saved
+  // one that does not fit the build list.
+  std::optional<SaveDataWrapper> initialRecord;
+  // The save file exists but could not be read: it must not be written over.
+  bool keepUnreadableFile = false;
 };
 
 }  // namespace rd

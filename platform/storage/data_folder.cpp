@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/log/log.h"
+
 namespace rd::storage {
 
 namespace fs = std::filesystem;
@@ -16,14 +18,20 @@ std::optional<DataFolder> DataFolder::Open(std::string_view path, Result* error)
     if (error) *error = std::move(r);
     return std::nullopt;
   };
-  std::string folder(path);
-  while (folder.size() > 1 && folder.back() == fs::path::preferred_separator) folder.pop_back();
-  if (folder.empty()) return fail(Result::Error("no data folder given"));
-
+  if (path.empty()) return fail(Result::Error("no data folder given"));
+  // Absolute, so every path the game logs or keeps means the same place whatever the
+  // working folder is later.
   std::error_code ec;
+  std::string folder = fs::absolute(fs::path(path), ec).lexically_normal().string();
+  if (ec) folder = std::string(path);
+  while (folder.size() > 1 && folder.back() == fs::path::preferred_separator) folder.pop_back();
+
   fs::create_directories(folder, ec);
   std::error_code status;
   if (fs::is_directory(folder, status)) {
+    for (const std::string& removed : RemoveStaleTempFiles(folder)) {
+      rd::log::Infof("removed {}, a temporary file left by an interrupted save", removed);
+    }
     if (error) *error = Result::Ok();
     return DataFolder(std::move(folder));
   }

@@ -14,8 +14,11 @@ namespace rd::storage {
 
 class DataFolder {
  public:
-  // Uses `path` as the data folder, creating it and its parents when missing. Empty when it
-  // cannot be created or is not a folder; `error`, when given, then says why.
+  // Uses `path` as the data folder, creating it and its parents when missing, and removes the
+  // temporary files earlier runs left in it when they died inside a save (see
+  // RemoveStaleTempFiles: open the folder before this run's first write to it). A relative
+  // `path` is taken from the working folder; path() is absolute. Empty when it cannot be
+  // created or is not a folder; `error`, when given, then says why.
   static std::optional<DataFolder> Open(std::string_view path, Result* error = nullptr);
 
   // The per-user folder for this application, as the platform defines it (on Linux under
@@ -24,7 +27,7 @@ class DataFolder {
   static std::optional<DataFolder> ForUser(std::string_view organisation, std::string_view app,
                                            Result* error = nullptr);
 
-  // Without a trailing separator.
+  // Absolute, without a trailing separator.
   const std::string& path() const { return path_; }
   std::string PathOf(std::string_view file) const { return PathJoin(path_, file); }
 

@@ -1,10 +1,8 @@
 #include "platform/storage/files.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -16,6 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where WriteTextAtomic's temporary file for `target` is made; mkstemp fills in the X's.
+constexpr std::string_view kTempInfix = ".tmp.";
+constexpr std::string_view kTempPattern = "XXXXXX";
+// Links followed before giving up, as the system's own limit (ELOOP).
+constexpr int kMaxLinks = 40;
+
 Result SystemError(std::string_view what, const std::string& path, int err) {
   return Result::Error(std::string(what) + " " + path + ": " + std::strerror(err), err);
 }
@@ -25,21 +29,13 @@ std::string FolderOf(const std::string& path) {
   return parent.empty() ? std::string(".") : parent.string();
 }
 
-// Makes a completed rename durable. The rename is already visible to every reader, so a
-// failure here is logged rather than reported: the caller's data is in place.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    const int err = errno;
-    // Some file systems cannot sync a folder at all; that is not news worth logging.
-    if (err != EINVAL) rd::log::Errorf("cannot sync folder {}: {}", folder, std::strerror(err));
-  }
-  if (fd >= 0) ::close(fd);
+SystemCalls& CallsOf(const WriteOptions& options) {
+  return options.system ? *options.system : SystemCalls::Real();
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
+bool WriteAll(SystemCalls& sys, int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+    const ssize_t n = sys.Write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -50,7 +46,30 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+bool IsTempFileName(std::string_view name) {
+  const std::size_t tail = kTempInfix.size() + kTempPattern.size();
+  if (name.size() <= tail) return false;
+  const std::string_view suffix = name.substr(name.size() - tail);
+  if (suffix.substr(0, kTempInfix.size()) != kTempInfix) return false;
+  for (const char c : suffix.substr(kTempInfix.size())) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void SyncFolder(const std::string& folder, const WriteOptions& options) {
+  SystemCalls& sys = CallsOf(options);
+  const int fd = sys.OpenFolder(folder.c_str());
+  if (fd < 0 || sys.Sync(fd) != 0) {
+    const int err = errno;
+    // Some file systems cannot sync a folder at all; that is not news worth logging.
+    if (err != EINVAL) rd::log::Errorf("cannot sync folder {}: {}", folder, std::strerror(err));
+  }
+  if (fd >= 0) sys.Close(fd);
+}
 
 std::string PathJoin(std::string_view folder, std::string_view file) {
   return (fs::path(folder) / fs::path(file)).string();
@@ -61,27 +80,58 @@ bool Exists(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
-Result ReadText(const std::string& path, std::string& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return SystemError("cannot read", path, errno);
+Result ReadText(const std::string& path, std::string& out, SystemCalls* system) {
+  SystemCalls& sys = system ? *system : SystemCalls::Real();
+  const int fd = sys.OpenRead(path.c_str());
+  if (fd < 0) return SystemError("cannot read", path, errno);
   std::string text;
   char buffer[16 * 1024];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed) return SystemError("cannot read", path, err);
+  int err = 0;
+  for (;;) {
+    const ssize_t n = sys.Read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  sys.Close(fd);
+  if (err != 0) return SystemError("cannot read", path, err);
   out = std::move(text);
   return Result::Ok();
 }
 
-Result WriteTextAtomic(const std::string& path, std::string_view text,
+Result ResolveLinks(const std::string& path, std::string& out) {
+  fs::path current = path;
+  for (int followed = 0;; ++followed) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(current, ec))) break;
+    if (followed == kMaxLinks) return SystemError("cannot follow the links of", path, ELOOP);
+    const fs::path target = fs::read_symlink(current, ec);
+    if (ec) return SystemError("cannot follow the link", current.string(), ec.value());
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  out = current.lexically_normal().string();
+  return Result::Ok();
+}
+
+Result WriteTextAtomic(const std::string& link_or_path, std::string_view text,
                        const WriteOptions& options) {
+  SystemCalls& sys = CallsOf(options);
   const auto fault = [&](WriteStage stage) {
     return options.fault ? options.fault(stage) : Fault::None;
   };
-  const auto crashed = [&] { return Result::Error("simulated crash while writing " + path); };
+  const auto crashed = [&] {
+    return Result::Error("simulated crash while writing " + link_or_path);
+  };
+
+  // Renaming over a link would replace the link by a plain file and leave the old record
+  // where the link led.
+  std::string path;
+  if (Result resolved = ResolveLinks(link_or_path, path); !resolved) return resolved;
 
   switch (fault(WriteStage::CreateTemp)) {
     case Fault::Crash:
@@ -92,42 +142,43 @@ Result WriteTextAtomic(const std::string& path, std::string_view text,
       break;
   }
   // Beside the target so the final rename stays within one file system.
-  std::string temp = path + ".tmp.XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  std::string temp = path + std::string(kTempInfix) + std::string(kTempPattern);
+  int fd = sys.MakeTemp(temp.data());
   if (fd < 0) return SystemError("cannot create a temporary file beside", path, errno);
 
   const auto give_up = [&](std::string_view what, int err) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
+    if (fd >= 0) sys.Close(fd);
+    sys.Unlink(temp.c_str());
     return SystemError(what, path, err);
   };
 
   const std::size_t half = text.size() / 2;
   switch (fault(WriteStage::Write)) {
     case Fault::Crash:
-      WriteAll(fd, text.data(), half);
-      ::close(fd);  // the kernel closes a dead process's files
+      WriteAll(sys, fd, text.data(), half);
+      sys.Close(fd);  // the kernel closes a dead process's files
       return crashed();
     case Fault::Fail:
-      WriteAll(fd, text.data(), half);
+      WriteAll(sys, fd, text.data(), half);
       return give_up("cannot write", ENOSPC);
     case Fault::None:
       break;
   }
-  if (!WriteAll(fd, text.data(), text.size())) return give_up("cannot write", errno);
+  if (!WriteAll(sys, fd, text.data(), text.size())) return give_up("cannot write", errno);
 
   switch (fault(WriteStage::Sync)) {
     case Fault::Crash:
-      ::close(fd);
+      sys.Close(fd);
       return crashed();
     case Fault::Fail:
       return give_up("cannot write", EIO);
     case Fault::None:
       break;
   }
-  if (::fsync(fd) != 0) return give_up("cannot write", errno);
-  // close() can be the first to report a failed write (network file systems).
-  const int closed = ::close(fd);
+  if (sys.Sync(fd) != 0) return give_up("cannot write", errno);
+  // close() can be the first to report a failed write (network file systems). The descriptor
+  // is gone whatever it returns, so it is never closed twice.
+  const int closed = sys.Close(fd);
   fd = -1;
   if (closed != 0) return give_up("cannot write", errno);
 
@@ -139,7 +190,7 @@ Result WriteTextAtomic(const std::string& path, std::string_view text,
     case Fault::None:
       break;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) return give_up("cannot replace", errno);
+  if (sys.Rename(temp.c_str(), path.c_str()) != 0) return give_up("cannot replace", errno);
 
   switch (fault(WriteStage::SyncFolder)) {
     case Fault::Crash:
@@ -150,17 +201,37 @@ Result WriteTextAtomic(const std::string& path, std::string_view text,
     case Fault::None:
       break;
   }
-  SyncFolder(FolderOf(path));
+  SyncFolder(FolderOf(path), options);
   return Result::Ok();
 }
 
-Result MoveAside(const std::string& path, const std::string& new_path) {
-  if (::rename(path.c_str(), new_path.c_str()) != 0) {
+std::vector<std::string> RemoveStaleTempFiles(const std::string& folder) {
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
+    if (!IsTempFileName(it->path().filename().string())) continue;
+    std::error_code rm_ec;
+    if (fs::remove(it->path(), rm_ec)) {
+      removed.push_back(it->path().string());
+    } else if (rm_ec) {
+      rd::log::Errorf("cannot remove the stale temporary file {}: {}", it->path().string(),
+                      rm_ec.message());
+    }
+  }
+  return removed;
+}
+
+Result MoveAside(const std::string& path, const std::string& new_path,
+                 const WriteOptions& options) {
+  SystemCalls& sys = CallsOf(options);
+  if (sys.Rename(path.c_str(), new_path.c_str()) != 0) {
     const int err = errno;
     return Result::Error("cannot move " + path + " to " + new_path + ": " + std::strerror(err),
                          err);
   }
-  SyncFolder(FolderOf(new_path));
+  SyncFolder(FolderOf(new_path), options);
   return Result::Ok();
 }
 

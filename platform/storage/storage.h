@@ -3,4 +3,5 @@
 
 #include "platform/storage/data_folder.h"
 #include "platform/storage/files.h"
+#include "platform/storage/keep_aside.h"
 #include "platform/storage/result.h"

@@ -146,6 +146,27 @@ TEST(MenuSwitcher, AnEmptyElementIsLoggedAndEndsTheOperationThere) {
   EXPECT_EQ(log.errors.size(), 1u);
 }
 
+// Opening a panel directly meets the same empty element on its way through the list: it
+// ends there as opening by kind does, with the panel not shown.
+TEST(MenuSwitcher, OpeningAPanelPastAnEmptyElementEndsAsOpeningItsKindDoes) {
+  for (const bool by_kind : {true, false}) {
+    SCOPED_TRACE(by_kind ? "by kind" : "by panel");
+    Panels p({{"Prepare", MenuType::Prepare, true},
+              {"Game", MenuType::Game, false},
+              {"Lose", MenuType::Lose, true}});
+    p.switcher->menuItems.insert(p.switcher->menuItems.begin() + 1, Ref<Menu>());
+    log::LogCapture log;
+    if (by_kind) {
+      p.switcher->OpenMenu(MenuType::Prepare);
+    } else {
+      p.switcher->OpenMenu(*p.menus[0]);
+    }
+    EXPECT_THAT(p.Shown(), ElementsAre("Lose")) << "hid the prepare panel, then stopped";
+    EXPECT_THAT(p.trace, ElementsAre("Prepare off"));
+    EXPECT_THAT(log.errors, ElementsAre("MenuSwitcher on 'Menus': menuItems/1 is not set"));
+  }
+}
+
 TEST(Menu, OpenAndCloseActivateAndDeactivateThePanel) {
   Panels p({{"Win", MenuType::Win, false}});
   p.menus[0]->OpenMenu();

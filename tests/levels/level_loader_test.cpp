@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "levels/levels_types.h"
 #include "platform/core/paths.h"
+#include "platform/json/json.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -132,6 +134,43 @@ TEST_F(LevelLoaderTest, LoadNextLevelReshufflesAtANewPassAndSavesTheAdvancedLeve
   Finish(loader->LoadNextLevel());
   EXPECT_EQ(LevelSceneIndex(), order[2]);
   EXPECT_EQ(Order(), order);
+}
+
+// A file that has the shuffle disarmed (saved mid-pass by an earlier run): the second level
+// of the pass arms it again, and the next pass starts reshuffled and saved.
+TEST_F(LevelLoaderTest, ASavedDisarmedShuffleIsReArmedAtLevelTwoAndReshufflesTheNextPass) {
+  SaveDataWrapper saved;
+  saved.levelsData.needShuffle = false;
+  saved.levelsData.LevelInfos = {LevelInfo{1}, LevelInfo{2}, LevelInfo{3}};
+  data.Put("save_data.json", json::ToText(saved, json::Style::Indented));
+  save->Initialize();
+  ASSERT_FALSE(save->saveDataWrapper.levelsData.needShuffle);
+  Finish(loader->FirstLaunch());
+
+  Finish(loader->LoadNextLevel());  // level 2
+  EXPECT_TRUE(save->saveDataWrapper.levelsData.needShuffle);
+  Finish(loader->LoadNextLevel());  // level 3
+  EXPECT_EQ(data.Json("save_data.json")["Level"], 1) << "no save before the new pass";
+  Finish(loader->LoadNextLevel());  // level 4: a new pass
+  const auto file = data.Json("save_data.json");
+  EXPECT_EQ(file["Level"], 4) << "the reshuffle saves";
+  EXPECT_EQ(file["levelsData"]["needShuffle"], false);
+  EXPECT_EQ(LevelSceneIndex(), Order()[0]);
+}
+
+// The highest level number plus a win stays the highest: a signed overflow would save a
+// negative level, which no lookup can place.
+TEST_F(LevelLoaderTest, AWinAtTheHighestLevelNumberKeepsItAndSaysSo) {
+  Order({1, 2, 3});
+  save->saveDataWrapper.Level = INT32_MAX;
+  Finish(loader->FirstLaunch());
+  const int loaded = loader->saveDataLevel;
+  Finish(loader->LoadNextLevel());
+  EXPECT_EQ(save->saveDataWrapper.Level, INT32_MAX);
+  EXPECT_EQ(loader->saveDataLevel, loaded + 1) << "the level scenes still advance";
+  EXPECT_TRUE(log.ErrorContains("2147483647 is the highest level number"));
+  // INT32_MAX % 3 is 1, the first level of a pass: the reshuffle saves the level as it is.
+  EXPECT_EQ(data.Json("save_data.json")["Level"], INT32_MAX);
 }
 
 TEST_F(LevelLoaderTest, AnEmptyListPlaysTheDefaultSceneWithoutWrapOrShuffle) {

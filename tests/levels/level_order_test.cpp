@@ -99,6 +99,28 @@ TEST(LevelOrder, ReshufflesOncePerPassAndReArmsOnTheSecondLevelOfAPass) {
   }
 }
 
+// Level 1 is the first level of the first pass, which plays the stored order: with two or
+// more entries 1 % n is 1, so only the level > 1 test keeps it from reshuffling.
+TEST(LevelOrder, LevelOneNeverReshuffles) {
+  for (int entries : {2, 3, 5}) {
+    Random::Shared().Seed(77);
+    LevelsData levels = List(entries);
+    const std::vector<int> before = Scenes(levels);
+    EXPECT_FALSE(level_order::ApplyShuffleRules(levels, 1)) << entries;
+    EXPECT_EQ(Scenes(levels), before) << entries;
+    EXPECT_TRUE(levels.needShuffle) << entries;
+    EXPECT_EQ(Random::Shared().Bits(), Random(77).Bits()) << "no draw, " << entries;
+  }
+}
+
+TEST(LevelOrder, TheNextLevelStopsAtTheHighestNumber) {
+  struct Case {
+    int level, next;
+  };
+  const Case cases[] = {{1, 2}, {12, 13}, {INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX}};
+  for (const Case& c : cases) EXPECT_EQ(level_order::NextLevel(c.level), c.next) << c.level;
+}
+
 TEST(LevelOrder, ADisarmedListIsNotReshuffledAndAnEmptyListHasNoRules) {
   LevelsData three = List(3);
   three.needShuffle = false;

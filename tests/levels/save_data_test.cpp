@@ -3,15 +3,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "levels/save_data_file.h"
 #include "platform/core/paths.h"
 #include "platform/core/world.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
+#include "platform/scene/content.h"
 #include "tests/levels/spine_test_support.h"
+#include "tests/platform/storage/recording_calls.h"
 
 namespace rd {
 namespace {
@@ -34,11 +41,16 @@ SaveDataWrapper Record(int level, int step, bool vibrations, int currency,
   return r;
 }
 
-// One run of the game: a world whose private data folder is the test's folder, and the save
-// asset with the initial record it was stored with.
+// One run of the game: a world whose private data folder is the test's folder, whose build
+// list has five level scenes (build indices 1 to 5), and the save asset with the initial
+// record it was stored with.
 class SaveDataTest : public testing::Test {
  protected:
-  SaveDataTest() { world.Service<AppPaths>().dataFolder = data.path().string(); }
+  SaveDataTest() {
+    test::WriteLevelContent(content, 5);
+    world.Service<AppPaths>().dataFolder = data.path().string();
+    world.Service<Content>().SetFolder(content.path().string());
+  }
 
   std::unique_ptr<SaveData> Asset(const SaveDataWrapper& initial) {
     auto save = std::make_unique<SaveData>();
@@ -50,7 +62,13 @@ class SaveDataTest : public testing::Test {
 
   nlohmann::ordered_json File() const { return data.Json("save_data.json"); }
 
-  test::TempFolder data;
+  // Empties the data folder, as a fresh case needs.
+  void ClearData() const {
+    for (const auto& e : std::filesystem::directory_iterator(data.path()))
+      std::filesystem::remove_all(e.path());
+  }
+
+  test::TempFolder data, content;
   World world;
   log::LogCapture log;
   int updates = 0;
@@ -110,14 +128,100 @@ TEST_F(SaveDataTest, SecondLaunchTakesTheWholeRecordFromTheFile) {
 }
 
 TEST_F(SaveDataTest, KeysMissingFromTheFileTakeTheDefaultsOfANewRecord) {
-  data.Put("save_data.json", R"({"Currency": 7, "levelsData": {"needShuffle": false}})");
+  data.Put(
+      "save_data.json",
+      R"({"Currency": 7,
+          "levelsData": {"needShuffle": false, "LevelInfos": [{"levelSceneIndex": 2}]}})");
   auto save = Asset(Record(9, 3, true, 50, {4, 5}));
   save->Initialize();
   SaveDataWrapper expected;
   expected.Currency = 7;
   expected.levelsData.needShuffle = false;
+  expected.levelsData.LevelInfos = {LevelInfo{2}};
   EXPECT_EQ(Compact(save->saveDataWrapper), Compact(expected));
   EXPECT_TRUE(log.errors.empty());
+}
+
+// The level order must name level scenes of the build list (here build indices 1 to 5): one
+// that does not would load the main scene as a level, or fail every start-up. It gives way
+// to the initial record's order; the player keeps level, money and vibration switch.
+TEST_F(SaveDataTest, ALevelOrderThatNamesNoLevelSceneIsReplacedByTheInitialOne) {
+  struct Case {
+    const char* what;
+    std::string levels;  // the file's "levelsData" member, or nothing
+    const char* logged;  // the path and value in the error, or "" when the order is kept
+  };
+  const Case cases[] = {
+      {"no levelsData", "", "/levelsData/Default/levelSceneIndex: 0 "},
+      {"levelsData without list and default", R"(, "levelsData": {"needShuffle": false})",
+       "/levelsData/Default/levelSceneIndex: 0 "},
+      {"an empty list and a default beyond the build list",
+       R"(, "levelsData": {"Default": {"levelSceneIndex": 6}, "LevelInfos": []})",
+       "/levelsData/Default/levelSceneIndex: 6 "},
+      {"an entry naming the main scene",
+       R"(, "levelsData": {"LevelInfos": [{"levelSceneIndex": 2}, {"levelSceneIndex": 0}]})",
+       "/levelsData/LevelInfos/1/levelSceneIndex: 0 "},
+      {"an entry past the build list",
+       R"(, "levelsData": {"LevelInfos": [{"levelSceneIndex": 99}]})",
+       "/levelsData/LevelInfos/0/levelSceneIndex: 99 "},
+      {"a negative entry", R"(, "levelsData": {"LevelInfos": [{"levelSceneIndex": -3}]})",
+       "/levelsData/LevelInfos/0/levelSceneIndex: -3 "},
+      {"a list shortened by a content update",
+       R"(, "levelsData": {"LevelInfos": [{"levelSceneIndex": 5}, {"levelSceneIndex": 6}]})",
+       "/levelsData/LevelInfos/1/levelSceneIndex: 6 "},
+      {"the first and last level scenes, default unused",
+       R"(, "levelsData": {"Default": {"levelSceneIndex": 0},
+                           "LevelInfos": [{"levelSceneIndex": 5}, {"levelSceneIndex": 1}]})",
+       ""},
+      {"only a default, naming a level scene",
+       R"(, "levelsData": {"Default": {"levelSceneIndex": 3}, "LevelInfos": []})", ""},
+  };
+  SaveDataWrapper initial = Record(1, 0, false, 0, {1, 2, 3});
+  initial.levelsData.Default.levelSceneIndex = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text =
+        R"({"Level": 12, "VibrationsEnabled": true, "Currency": 777)" + c.levels + "}";
+    data.Put("save_data.json", text);
+    log.errors.clear();
+    auto save = Asset(initial);
+    save->Initialize();
+
+    const SaveDataWrapper& live = save->saveDataWrapper;
+    EXPECT_EQ(live.Level, 12);
+    EXPECT_EQ(live.Currency, 777);
+    EXPECT_TRUE(live.VibrationsEnabled);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(data.Get("save_data.json"), text) << "mended in memory; saved with the next save";
+    if (*c.logged) {
+      EXPECT_EQ(json::ToText(live.levelsData, json::Style::Compact),
+                json::ToText(initial.levelsData, json::Style::Compact));
+      ASSERT_EQ(log.errors.size(), 1u);
+      EXPECT_THAT(log.errors[0], HasSubstr(c.logged));
+      EXPECT_THAT(log.errors[0], HasSubstr(data.In("save_data.json")));
+    } else {
+      SaveDataWrapper from_file;
+      std::vector<std::string> warnings;
+      ASSERT_TRUE(save_data_file::Decode(text, "f", from_file, warnings));
+      EXPECT_EQ(Compact(live), Compact(from_file));
+      EXPECT_THAT(log.errors, testing::IsEmpty());
+    }
+  }
+}
+
+TEST_F(SaveDataTest, ADuplicateKeyTakesTheLastValueWithAWarning) {
+  data.Put(
+      "save_data.json",
+      R"({"Currency": 5, "Level": 2, "Currency": 9,
+          "levelsData": {"LevelInfos": [{"levelSceneIndex": 1}]}})");
+  auto save = Asset(Record(1, 0, false, 0, {1}));
+  save->Initialize();
+  EXPECT_EQ(save->saveDataWrapper.Currency, 9);
+  EXPECT_EQ(save->saveDataWrapper.Level, 2);
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_THAT(log.errors[0], HasSubstr("warning"));
+  EXPECT_THAT(log.errors[0], HasSubstr("duplicate key \"Currency\""));
+  EXPECT_FALSE(data.Has("save_data.json.corrupt"));
 }
 
 TEST_F(SaveDataTest, ASavedLevelBelowOneIsReadAsOne) {
@@ -152,10 +256,14 @@ TEST_F(SaveDataTest, ABadFileIsKeptAsideAndTheInitialRecordIsSavedAfresh) {
        "at /levelsData/LevelInfos/0/levelSceneIndex"},
       {"integer out of range", R"({"Currency": 4294967296})", "at /Currency"},
       {"not an object", "[1, 2]", "expected an object"},
+      {"a number beyond double range", R"({"Level": 2, "Currency": 1e400})", "at /Currency"},
+      {"nested 100,000 arrays deep", std::string(100000, '[') + std::string(100000, ']'),
+       "nested deeper than"},
   };
   const SaveDataWrapper initial = Record(1, 0, false, 10, {1, 2, 3});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    ClearData();
     data.Put("save_data.json", c.text);
     log.errors.clear();
     auto save = Asset(initial);
@@ -169,6 +277,120 @@ TEST_F(SaveDataTest, ABadFileIsKeptAsideAndTheInitialRecordIsSavedAfresh) {
     EXPECT_EQ(data.Get("save_data.json"), json::ToText(initial, json::Style::Indented));
     EXPECT_EQ(updates, 1);
   }
+}
+
+// Every bad file is kept, under a new number, and a later one never replaces an earlier one;
+// the five newest stay.
+TEST_F(SaveDataTest, EachBadFileIsKeptUnderItsOwnNameAndTheFiveNewestStay) {
+  std::vector<std::string> kept;
+  for (int run = 1; run <= 6; ++run) {
+    data.Put("save_data.json", "broken " + std::to_string(run));
+    log.errors.clear();
+    Asset(Record(1, 0, false, 0, {1}))->Initialize();
+    ASSERT_EQ(log.errors.size(), 1u);
+    const std::string name =
+        run == 1 ? "save_data.json.corrupt" : "save_data.json.corrupt." + std::to_string(run - 1);
+    EXPECT_THAT(log.errors[0], HasSubstr("kept the file as " + data.In(name)));
+    kept.push_back(name);
+  }
+  EXPECT_FALSE(data.Has(kept[0])) << "the oldest of six goes";
+  for (int run = 2; run <= 6; ++run) {
+    EXPECT_EQ(data.Get(kept[run - 1]), "broken " + std::to_string(run));
+  }
+}
+
+// A file that exists but cannot be read may hold the player's whole progress: it is not
+// corrupt, so it is neither moved aside nor written over, and the game plays on with the
+// record in memory.
+TEST_F(SaveDataTest, AFileThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver) {
+  struct Case {
+    const char* fail_at;
+    int err;
+  };
+  const Case cases[] = {{"open", EACCES}, {"read", EIO}};
+  const SaveDataWrapper initial = Record(1, 0, false, 0, {1, 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail_at);
+    ClearData();
+    const std::string saved = json::ToText(Record(8, 0, true, 777, {2, 1}), json::Style::Indented);
+    data.Put("save_data.json", saved);
+    storage::test::RecordingCalls sys;
+    sys.fail_at = c.fail_at;
+    sys.err = c.err;
+    auto save = Asset(initial);
+    save->writeOptions.system = &sys;
+    log.errors.clear();
+    save->Initialize();
+
+    EXPECT_EQ(Compact(save->saveDataWrapper), Compact(initial));
+    EXPECT_EQ(updates, 1);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_THAT(log.errors[0], HasSubstr(std::strerror(c.err)));
+    EXPECT_THAT(log.errors[0], HasSubstr("left as it is"));
+
+    save->saveDataWrapper.Currency = 5;
+    save->Save();
+    EXPECT_EQ(data.Get("save_data.json"), saved);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "nothing kept aside, no temporary file";
+    EXPECT_EQ(log.errors.size(), 2u) << "the skipped save says so";
+    EXPECT_EQ(updates, 1);
+  }
+}
+
+// A failed save says what is on disk: the last saved record, or, on a first launch, nothing.
+TEST_F(SaveDataTest, AFailedSaveSaysWhetherAnEarlierRecordIsOnDisk) {
+  struct Case {
+    bool had_file;
+    const char* says;
+    const char* never_says;
+  };
+  const Case cases[] = {
+      {true, "the file keeps the last saved record", "no save file"},
+      {false, "there is no save file", "keeps the last saved record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.had_file);
+    ClearData();
+    if (c.had_file) Asset(Record(2, 0, false, 3, {1}))->Save();
+    storage::test::RecordingCalls read_only;
+    read_only.fail_at = "mkstemp";
+    read_only.err = EROFS;
+    auto save = Asset(Record(1, 0, false, 0, {1}));
+    save->writeOptions.system = &read_only;
+    log.errors.clear();
+    save->Save();
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_THAT(log.errors[0], HasSubstr(std::strerror(EROFS)));
+    EXPECT_THAT(log.errors[0], HasSubstr(c.says));
+    EXPECT_THAT(log.errors[0], testing::Not(HasSubstr(c.never_says)));
+  }
+}
+
+TEST_F(SaveDataTest, ARelativeDataFolderLogsTheAbsoluteSavePath) {
+  const std::string relative =
+      std::filesystem::relative(data.path(), std::filesystem::current_path()).string();
+  ASSERT_FALSE(std::filesystem::path(relative).is_absolute());
+  world.Service<AppPaths>().dataFolder = relative;
+  Asset(Record(1, 0, false, 0, {1}))->Save();
+  ASSERT_FALSE(log.info.empty());
+  EXPECT_EQ(log.info[0], "[SAVE] Save data file path " + data.In("save_data.json"));
+}
+
+TEST_F(SaveDataTest, ALinkedSaveFileIsReadAndWrittenThroughTheLink) {
+  data.Put("sync/record.json",
+           json::ToText(Record(4, 0, false, 60, {2, 1}), json::Style::Indented));
+  std::filesystem::create_symlink("sync/record.json", data.path() / "save_data.json");
+  auto save = Asset(Record(1, 0, false, 0, {1}));
+  save->Initialize();
+  EXPECT_EQ(save->saveDataWrapper.Currency, 60);
+  save->saveDataWrapper.Currency = 61;
+  save->Save();
+  EXPECT_TRUE(std::filesystem::is_symlink(data.path() / "save_data.json"));
+  EXPECT_EQ(data.Get("sync/record.json"),
+            json::ToText(save->saveDataWrapper, json::Style::Indented));
 }
 
 TEST_F(SaveDataTest, ACrashDuringASaveLeavesTheOldFileOrTheNewOne) {

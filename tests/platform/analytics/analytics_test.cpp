@@ -30,6 +30,7 @@ TEST(EventName, AcceptsWhatTheServiceAccepts) {
       "fail:lvl_-2147483648:stage_-2147483648",
       "a:b:c:d:e",
       "Sp ace-_.()!?09",
+      "azAZ09:zebra:Zz",  // the ends of each character range
       "x234567890123456789012345678901234567890123456789012345678901234",  // 64 characters
   };
   for (const char* name : valid) EXPECT_EQ(analytics::EventNameError(name), "") << name;
@@ -150,6 +151,48 @@ TEST_F(AnalyticsTest, ARefusedNameIsNotQueuedAndTakesNoSequenceNumber) {
   const auto records = Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0]["seq"], 1);
+}
+
+TEST_F(AnalyticsTest, ASecondInitializeKeepsTheSessionAndItsSequence) {
+  auto world = Run(dir);
+  Analytics& a = world->Service<Analytics>();
+  a.Initialize();
+  const std::string session = a.sessionId();
+  a.DesignEvent("first");
+  world->Step(0.25);
+  world->Step(0.25);
+  a.Initialize();
+  a.DesignEvent("second");
+  EXPECT_EQ(a.sessionId(), session);
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1]["session"], session);
+  EXPECT_EQ(records[1]["seq"], 2);
+  EXPECT_DOUBLE_EQ(records[1]["time"].get<double>(), 0.5) << "the session's start stays";
+}
+
+// An event the queue file refused is not queued, so the next one takes its number: the
+// uploader reads a gap in seq as a lost line.
+TEST_F(AnalyticsTest, AFailedAppendLeavesNoHoleInTheSequence) {
+  auto world = Run(dir);
+  Analytics& a = world->Service<Analytics>();
+  a.Initialize();
+  a.DesignEvent("first");
+  const std::string kept = Lines()[0];
+  fs::rename(dir / "analytics.jsonl", dir / "queue.bak");
+  fs::create_directory(dir / "analytics.jsonl");  // the append cannot open it
+  log::LogCapture cap;
+  a.DesignEvent("refused");
+  EXPECT_TRUE(cap.ErrorContains("design event dropped"));
+  fs::remove(dir / "analytics.jsonl");
+  fs::rename(dir / "queue.bak", dir / "analytics.jsonl");
+  a.DesignEvent("third");
+
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(Lines()[0], kept);
+  EXPECT_EQ(records[1]["event"], "third");
+  EXPECT_EQ(records[1]["seq"], 2);
 }
 
 TEST_F(AnalyticsTest, AnEventBeforeInitializeIsDropped) {

@@ -2,10 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,9 +15,12 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "tests/platform/storage/recording_calls.h"
 
 namespace rd::storage {
 namespace {
+
+using test::RecordingCalls;
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -226,6 +231,185 @@ TEST_F(StorageTest, OpenRefusesAFile) {
     EXPECT_FALSE(error);
     EXPECT_THAT(error.message, HasSubstr(path));
   }
+}
+
+// Each step of the atomic replace in its place, and what a failure at each one leaves: before
+// the rename it fails the write, keeps the old file and removes the temporary one; after it
+// the new file is in place and only the log hears of it.
+TEST_F(StorageTest, AtomicReplaceSyncsBeforeAndAfterTheRenameAndFailsCleanlyAtEachStep) {
+  struct Case {
+    const char* fail_at;
+    bool ok;
+    std::vector<std::string> calls;
+  };
+  const std::vector<std::string> all = {"mkstemp", "write",       "fsync",        "close",
+                                        "rename",  "open folder", "fsync folder", "close folder"};
+  const Case cases[] = {
+      {"", true, all},
+      {"mkstemp", false, {"mkstemp"}},
+      {"write", false, {"mkstemp", "write", "close", "unlink"}},
+      {"fsync", false, {"mkstemp", "write", "fsync", "close", "unlink"}},
+      {"close", false, {"mkstemp", "write", "fsync", "close", "unlink"}},
+      {"rename", false, {"mkstemp", "write", "fsync", "close", "rename", "unlink"}},
+      {"open folder", true, {"mkstemp", "write", "fsync", "close", "rename", "open folder"}},
+      {"fsync folder", true, all},
+  };
+  const std::string path = In("save_data.json");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail_at);
+    Put(path, "old");
+    RecordingCalls sys;
+    sys.fail_at = c.fail_at;
+    WriteOptions options;
+    options.system = &sys;
+    log::LogCapture log;
+    const Result r = WriteTextAtomic(path, "new", options);
+
+    EXPECT_EQ(sys.calls, c.calls);
+    EXPECT_EQ(bool(r), c.ok) << r.message;
+    EXPECT_EQ(Get(path), c.ok ? "new" : "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"save_data.json"}) << "temporary file left";
+    if (!c.ok) {
+      EXPECT_EQ(r.sys_error, EIO);
+      EXPECT_THAT(r.message, HasSubstr(path));
+      EXPECT_THAT(r.message, HasSubstr(std::strerror(EIO)));
+    } else if (*c.fail_at) {
+      EXPECT_TRUE(log.ErrorContains("cannot sync folder " + dir.string()));
+    }
+  }
+}
+
+TEST_F(StorageTest, AWriteThroughASymbolicLinkReplacesTheFileItLeadsTo) {
+  fs::create_directory(dir / "elsewhere");
+  struct Case {
+    const char* what;
+    fs::path link_to;   // as stored in the link
+    bool target_exists;
+  };
+  const Case cases[] = {
+      {"relative link", "elsewhere/record.json", true},
+      {"absolute link", dir / "elsewhere" / "record.json", true},
+      {"link to a file not written yet", "elsewhere/record.json", false},
+  };
+  const fs::path link = dir / "save_data.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(link);
+    fs::remove(dir / "elsewhere" / "record.json");
+    if (c.target_exists) Put(In("elsewhere/record.json"), "old");
+    fs::create_symlink(c.link_to, link);
+
+    ASSERT_TRUE(WriteTextAtomic(link.string(), "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Get(In("elsewhere/record.json")), "new");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"elsewhere", "save_data.json"}));
+    EXPECT_EQ(fs::directory_iterator(dir / "elsewhere")->path().filename(), "record.json");
+  }
+
+  // A link chain that never ends is refused before anything is written.
+  fs::remove(link);
+  fs::create_symlink("loop.json", link);
+  fs::create_symlink("save_data.json", dir / "loop.json");
+  const Result r = WriteTextAtomic(link.string(), "new");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.sys_error, ELOOP);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"elsewhere", "loop.json", "save_data.json"}));
+}
+
+TEST_F(StorageTest, OpeningTheFolderRemovesTemporaryFilesOfInterruptedSaves) {
+  const std::vector<std::string> stale = {"save_data.json.tmp.AbC123",
+                                          "analytics.jsonl.tmp.zz09zz"};
+  const std::vector<std::string> kept = {
+      "save_data.json", "save_data.json.tmp.12345", "save_data.json.tmp.1234567",
+      "notes.tmp.txt", "save_data.json.tmp.ab-123", "save_data.json.corrupt"};
+  for (const auto& name : stale) Put(In(name), "partial");
+  for (const auto& name : kept) Put(In(name), "kept");
+  fs::create_directory(dir / "folder.tmp.ABCDEF");
+
+  log::LogCapture log;
+  ASSERT_TRUE(DataFolder::Open(dir.string()));
+  std::vector<std::string> expected = kept;
+  expected.push_back("folder.tmp.ABCDEF");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(), expected);
+  ASSERT_EQ(log.info.size(), stale.size());
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(StorageTest, ARelativeFolderIsKeptAsAnAbsolutePath) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  const std::optional<DataFolder> folder = DataFolder::Open("data/./ragdash/");
+  fs::current_path(before);
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->path(), In("data/ragdash"));
+  EXPECT_EQ(folder->PathOf("save_data.json"), In("data/ragdash/save_data.json"));
+}
+
+// Six bad files in a row: each is kept under a new number, none overwrites an earlier one,
+// and the five newest stay.
+TEST_F(StorageTest, KeepAsideNumbersEachKeptFileAndKeepsTheFiveNewest) {
+  std::vector<std::string> kept_as;
+  for (int i = 1; i <= 7; ++i) {
+    Put(In("save_data.json"), "bad " + std::to_string(i));
+    std::string as;
+    ASSERT_TRUE(KeepAside(In("save_data.json"), ".corrupt", 5, &as));
+    kept_as.push_back(fs::path(as).filename());
+  }
+  EXPECT_THAT(kept_as, testing::ElementsAre("save_data.json.corrupt", "save_data.json.corrupt.1",
+                                            "save_data.json.corrupt.2", "save_data.json.corrupt.3",
+                                            "save_data.json.corrupt.4", "save_data.json.corrupt.5",
+                                            "save_data.json.corrupt.6"));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{
+                           "save_data.json.corrupt.2", "save_data.json.corrupt.3",
+                           "save_data.json.corrupt.4", "save_data.json.corrupt.5",
+                           "save_data.json.corrupt.6"}));
+  for (int n = 2; n <= 6; ++n) {
+    EXPECT_EQ(Get(In("save_data.json.corrupt." + std::to_string(n))),
+              "bad " + std::to_string(n + 1));
+  }
+
+  // Numbers continue above the highest kept one, gaps and stray names notwithstanding.
+  fs::remove(dir / "save_data.json.corrupt.6");
+  Put(In("save_data.json.corrupt.x"), "not a kept file");
+  Put(In("save_data.json"), "bad 8");
+  std::string as;
+  ASSERT_TRUE(KeepAside(In("save_data.json"), ".corrupt", 5, &as));
+  EXPECT_EQ(as, In("save_data.json.corrupt.6"));
+  EXPECT_TRUE(Exists(In("save_data.json.corrupt.x")));
+}
+
+TEST_F(StorageTest, KeepAsideSyncsTheFolderAndFailsWithoutLosingTheFile) {
+  Put(In("save_data.json"), "bad");
+  RecordingCalls sys;
+  WriteOptions options;
+  options.system = &sys;
+  ASSERT_TRUE(KeepAside(In("save_data.json"), ".corrupt", 5, nullptr, options));
+  EXPECT_THAT(sys.calls, testing::ElementsAre("rename no replace", "open folder", "fsync folder",
+                                              "close folder"));
+
+  Put(In("save_data.json"), "bad again");
+  RecordingCalls failing;
+  failing.fail_at = "rename no replace";
+  options.system = &failing;
+  const Result r = KeepAside(In("save_data.json"), ".corrupt", 5, nullptr, options);
+  ASSERT_FALSE(r);
+  EXPECT_THAT(r.message, HasSubstr(In("save_data.json")));
+  EXPECT_EQ(Get(In("save_data.json")), "bad again");
+  EXPECT_EQ(Get(In("save_data.json.corrupt")), "bad");
+}
+
+TEST_F(StorageTest, KeepAsideMovesTheFileBehindALinkAndKeepsTheLink) {
+  fs::create_directory(dir / "elsewhere");
+  Put(In("elsewhere/record.json"), "bad");
+  fs::create_symlink("elsewhere/record.json", dir / "save_data.json");
+  std::string as;
+  ASSERT_TRUE(KeepAside(In("save_data.json"), ".corrupt", 5, &as));
+  EXPECT_EQ(as, In("elsewhere/record.json.corrupt"));
+  EXPECT_EQ(Get(as), "bad");
+  EXPECT_TRUE(fs::is_symlink(dir / "save_data.json"));
+  ASSERT_TRUE(WriteTextAtomic(In("save_data.json"), "fresh"));
+  EXPECT_EQ(Get(In("elsewhere/record.json")), "fresh");
 }
 
 // The per-user folder comes from the environment; each test sets it and restores it.

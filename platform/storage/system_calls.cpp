@@ -1,0 +1,53 @@
+#include "platform/storage/system_calls.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace rd::storage {
+
+int SystemCalls::MakeTemp(char* pattern) { return ::mkostemp(pattern, O_CLOEXEC); }
+
+int SystemCalls::OpenRead(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+
+ssize_t SystemCalls::Read(int fd, void* data, std::size_t size) { return ::read(fd, data, size); }
+
+ssize_t SystemCalls::Write(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+
+int SystemCalls::Sync(int fd) { return ::fsync(fd); }
+
+int SystemCalls::Close(int fd) { return ::close(fd); }
+
+int SystemCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+
+int SystemCalls::RenameNoReplace(const char* from, const char* to) {
+  const int r = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  if (r == 0 || (errno != EINVAL && errno != ENOSYS)) return r;
+  // A file system (or kernel) without the flag: test, then rename. The data folder has one writer, so
+  // nothing comes between the two.
+  struct stat st;
+  if (::lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from, to);
+}
+
+int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
+
+int SystemCalls::OpenFolder(const char* path) {
+  return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+SystemCalls& SystemCalls::Real() {
+  static SystemCalls real;
+  return real;
+}
+
+}  // namespace rd::storage
