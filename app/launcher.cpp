@@ -164,6 +164,11 @@ int Run(const Options& o) {
     if (world.quitRequested()) break;
     if (o.maxSeconds && world.clock().realTime + 1e-9 >= *o.maxSeconds) break;
     world.Step(o.dt);
+    // A scene loaded later (a level, from inside a task) may fail where nobody catches it.
+    if (const auto& error = world.Service<SceneManager>().firstContentError()) {
+      std::fprintf(stderr, "ragdash: %s\n", error->c_str());
+      return kContent;  // without the quit moments: nothing more is saved
+    }
   }
   world.Quit();
   return code;

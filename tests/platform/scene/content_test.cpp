@@ -295,3 +295,36 @@ TEST_F(ContentTest, SceneNamesAreReadOnlyWhenAsked) {
 
 }  // namespace
 }  // namespace rd
+
+namespace rd {
+namespace {
+
+using test::ContentTest;
+
+Task<void> LoadLevel(World* w, int index) {
+  auto op = w->Service<SceneManager>().LoadSceneAdditiveAsync(index);
+  while (!op->done()) co_await NextFrame();
+}
+
+// A level loaded from inside a task that nobody awaits fails only that task; the scene
+// manager keeps the first message so the launcher can end the run on it.
+TEST_F(ContentTest, AContentErrorInsideATaskIsKeptForTheLauncher) {
+  Build({"scenes/main.json", "scenes/level.json", "scenes/worse.json"});
+  Write("scenes/main.json", R"({"name": "Main", "objects": []})");
+  Write("scenes/level.json", R"({"objects": [{"layer": 99}]})");
+  Write("scenes/worse.json", R"({"objects": 1})");
+  auto& sm = world.Service<SceneManager>();
+  sm.StartWith(0);
+  EXPECT_FALSE(sm.firstContentError());
+  Task<void> t = LoadLevel(&world, 1);
+  EXPECT_TRUE(t.done());
+  world.Step(0.016);
+  ASSERT_TRUE(sm.firstContentError());
+  EXPECT_THAT(*sm.firstContentError(), testing::HasSubstr("level.json: at /objects/0/layer: expected a layer number"));
+  EXPECT_THROW(sm.LoadScene(2), ContentError);
+  EXPECT_THAT(*sm.firstContentError(), testing::HasSubstr("level.json"));  // the first one stays
+  EXPECT_EQ(sm.sceneCount(), 1);
+}
+
+}  // namespace
+}  // namespace rd
