@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/check_content.h"
 #include "app/script.h"
 #include "app/script_target.h"
 #include "app/types.h"
@@ -53,7 +54,8 @@ std::string g_argv0;
 
 std::string Usage() {
   return "usage: ragdash [--headless] [--content DIR] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]\n"
-         "               [--dt SECONDS] [--script FILE] [--max-seconds S]\n";
+         "               [--dt SECONDS] [--script FILE] [--max-seconds S]\n"
+         "       ragdash --check-content [--json] [--content DIR]\n";
 }
 
 std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options& out) {
@@ -89,6 +91,10 @@ std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options&
       double s = 0;
       if (!value(v) || !ParseDouble(v, s) || !(s >= 0)) return "--max-seconds takes seconds >= 0";
       o.maxSeconds = s;
+    } else if (a == "--check-content") {
+      o.checkContent = true;
+    } else if (a == "--json") {
+      o.json = true;
     } else if (a == "--help" || a == "-h") {
       return std::string("help");
     } else {
@@ -100,6 +106,8 @@ std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options&
 }
 
 int Run(const Options& o) {
+  if (o.checkContent)
+    return CheckContent(o.content.empty() ? FindContentFolder(g_argv0.c_str()) : o.content, o.json, stdout, stderr);
   RegisterAllTypes();
   Script script;
   if (!o.script.empty()) {

@@ -2,6 +2,7 @@
 // The ragdash executable's options and run loop.
 //   ragdash [--headless] [--content DIR] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]
 //           [--dt SECONDS] [--script FILE] [--max-seconds S]
+//   ragdash --check-content [--json] [--content DIR]
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,8 @@ struct Options {
   double dt = 1.0 / 60.0;  // real seconds per headless frame
   std::string script;
   std::optional<double> maxSeconds;
+  bool checkContent = false;  // load every scene of the build list, print counts, run nothing
+  bool json = false;          // --check-content prints JSON
 };
 
 enum ExitCode : int { kOk = 0, kUsage = 1, kContent = 2, kScript = 3, kData = 4 };
