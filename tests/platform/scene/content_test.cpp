@@ -328,3 +328,19 @@ TEST_F(ContentTest, AContentErrorInsideATaskIsKeptForTheLauncher) {
 
 }  // namespace
 }  // namespace rd
+
+namespace rd {
+namespace {
+
+using test::ContentTest;
+
+// A build list naming a folder or a device: an error, not an empty read or an endless one.
+TEST_F(ContentTest, OnlyRegularFilesAreRead) {
+  Build({"scenes", "../../../../../../../../dev/zero"});
+  Content& content = world.Service<Content>();
+  EXPECT_THAT([&] { content.LoadScene(0); }, testing::ThrowsMessage<ContentError>(testing::HasSubstr("not a regular file")));
+  EXPECT_THAT([&] { content.LoadScene(1); }, testing::ThrowsMessage<ContentError>(testing::HasSubstr("not a regular file")));
+}
+
+}  // namespace
+}  // namespace rd
