@@ -1,0 +1,38 @@
+#pragma once
+// Shared by the fuzz harnesses: a private copy of the repository's content folder (so the
+// input may name the real templates and assets), and whole-file writes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/types.h"
+
+namespace rd::fuzz {
+
+// Made once per process, removed at a normal exit.
+inline const std::string& ContentCopy() {
+  static const std::string folder = [] {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "rd_fuzz_XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    if (!made) std::abort();
+    const fs::path dir = fs::path(made) / "content";
+    fs::copy(fs::path(RAGDASH_SOURCE_DIR) / "content", dir, fs::copy_options::recursive);
+    fs::create_directories(dir / "templates");
+    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(ContentCopy()).parent_path()); });
+    app::RegisterAllTypes();
+    return dir.string();
+  }();
+  return folder;
+}
+
+inline void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace rd::fuzz
