@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,7 +24,12 @@ inline const std::string& ContentCopy() {
     const fs::path dir = fs::path(made) / "content";
     fs::copy(fs::path(RAGDASH_SOURCE_DIR) / "content", dir, fs::copy_options::recursive);
     fs::create_directories(dir / "templates");
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(ContentCopy()).parent_path()); });
+    // The handler outlives every static string, so it keeps a copy of its own.
+    static const char* const root = ::strdup(made);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(root, ec);
+    });
     app::RegisterAllTypes();
     return dir.string();
   }();
