@@ -2,19 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/core/paths.h"
-#include "platform/core/world.h"
-#include "platform/scene/content.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& folder = rd::fuzz::ContentCopy();
-  rd::fuzz::WriteFile(folder + "/assets/Fuzz.json", data, size);
-  rd::World world;
-  world.Service<rd::AppPaths>().contentFolder = folder;
-  try {
-    world.Service<rd::Content>().GetAsset("Fuzz");
-  } catch (const rd::ContentError&) {
-  }
+  rd::fuzz::LoadInput(rd::fuzz::ContentCopy(), "assets/Fuzz.json", data, size,
+                      [](rd::Content& c) { c.GetAsset("Fuzz"); });
   return 0;
 }

@@ -1,12 +1,9 @@
 // The input is build.json; its scene files are the real ones. Reading the list, a path and
-// a scene name must end in a value or in a ContentError.
+// scene names must end in a value or in a ContentError.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/core/paths.h"
-#include "platform/core/world.h"
-#include "platform/scene/content.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,17 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::copy(rd::fuzz::ContentCopy(), f, std::filesystem::copy_options::recursive);
     return f;
   }();
-  rd::fuzz::WriteFile(folder + "/build.json", data, size);
-  rd::World world;
-  world.Service<rd::AppPaths>().contentFolder = folder;
-  rd::Content& content = world.Service<rd::Content>();
-  try {
-    const int count = content.sceneCount();
-    if (count > 0) {
-      content.ScenePath(count - 1);
-      content.BuildIndexOf("Main");
-    }
-  } catch (const rd::ContentError&) {
-  }
+  rd::fuzz::LoadInput(folder, "build.json", data, size, [](rd::Content& c) {
+    const int count = c.sceneCount();
+    if (count == 0) return;
+    c.ScenePath(count - 1);
+    c.BuildIndexOf("Main");
+  });
   return 0;
 }

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "app/types.h"
+#include "platform/core/paths.h"
+#include "platform/core/world.h"
+#include "platform/scene/content.h"
 
 namespace rd::fuzz {
 
@@ -39,6 +42,19 @@ inline const std::string& ContentCopy() {
 inline void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// Writes the input as `rel` below `folder`, then runs `load` on the Content of a fresh world
+// reading that folder. A ContentError is one of the two expected ends.
+template <class F>
+void LoadInput(const std::string& folder, const std::string& rel, const std::uint8_t* data, std::size_t size, F load) {
+  WriteFile(folder + "/" + rel, data, size);
+  World world;
+  world.Service<AppPaths>().contentFolder = folder;
+  try {
+    load(world.Service<Content>());
+  } catch (const ContentError&) {
+  }
 }
 
 }  // namespace rd::fuzz
