@@ -136,8 +136,8 @@ class SceneReader {
       reading_ = nullptr;
       reading_ctx_ = nullptr;
       if (!ok) {
-        std::string msg = ctx.error().message;
-        if (!nested_error_.empty()) msg += " (" + nested_error_ + ")";
+        // An asset that does not load says why itself, with its own file and path.
+        const std::string& msg = nested_error_.empty() ? ctx.error().message : nested_error_;
         p.scope->Fail(p.path + ctx.error().path, msg);
       }
     }

@@ -208,7 +208,7 @@ std::string NestedChildren(int levels) {
 TEST_F(ContentTest, HostileValuesAreContentErrorsWithThePath) {
   struct Case {
     std::string scene;
-    const char* expected;
+    std::string expected;
   } cases[] = {
       {R"({"objects": [{"components": [{"type": "Marker", "fields": {"value": 1e400}}]}]})",
        "bad.json: at /objects/0/components/0/fields/value: malformed JSON: number overflow"},
@@ -226,7 +226,11 @@ TEST_F(ContentTest, HostileValuesAreContentErrorsWithThePath) {
       {R"({"objects": [], "objects": []})", "at /objects: duplicate key"},
       {R"({"objects": [{"components": [{"type": "Marker", "fields": {"value": 1, "value": 2}}]}]})",
        "at /objects/0/components/0/fields/value: duplicate key"},
+      {R"({"objects": [{"components": [{"type": "Marker", "fields": {"tuning": "asset:Hot"}}]}]})",
+       "bad.json: at /objects/0/components/0/fields/tuning: " + (dir / "assets/Hot.json").string() +
+           ": at /fields/speed: malformed JSON: number overflow"},
   };
+  Write("assets/Hot.json", R"({"type": "Tuning", "fields": {"speed": 1e400}})");
   Build({"scenes/bad.json"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene.substr(0, 80));
