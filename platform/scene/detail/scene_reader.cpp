@@ -353,11 +353,13 @@ class SceneReader {
     if (!info || !info->isComponent) scope.Fail(path + "/type", "unknown component type \"" + type + "\"");
     std::unique_ptr<Object> made = info->create();
     auto* c = static_cast<Component*>(made.release());
-    owner.AttachComponent(std::unique_ptr<Component>(c));
+    std::unique_ptr<Component> owned(c);
+    // Set before attaching, as a component is never seen enabled when its file says otherwise.
     if (auto it = d.find("enabled"); it != d.end()) {
       if (!it->is_boolean()) scope.Fail(path + "/enabled", "expected true or false, got " + Kind(*it));
       if (auto* b = dynamic_cast<Behaviour*>(c)) b->set_enabled(it->get<bool>());
     }
+    owner.AttachComponent(std::move(owned));
     if (auto it = d.find("id"); it != d.end()) Register(StringAt(*it, path + "/id", scope), c, path + "/id", scope);
     const Document* fields = nullptr;
     if (auto it = d.find("fields"); it != d.end()) {
