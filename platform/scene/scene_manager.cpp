@@ -123,6 +123,9 @@ Scene& SceneManager::StartWith(int buildIndex) {
   impl_->DropTemplatesOfGoneScenes();
   Scene& s = impl_->Place(l);
   impl_->world.SetActiveScene(&s);
+  // Placed outside a frame: settle what its objects destroyed while being placed now, as the
+  // end of a frame would, so none of them reaches the first frame's callbacks.
+  impl_->world.FinishDestruction();
   return s;
 }
 

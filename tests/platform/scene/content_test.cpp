@@ -54,6 +54,22 @@ TEST_F(ContentTest, LoadsObjectsReferencesAssetsAndTemplates) {
   EXPECT_EQ(world.Service<Content>().Get<Tuning>("Tuning"), m->tuning.get());
 }
 
+// A scene started outside a frame (the launcher's first scene) settles a Destroy asked by its
+// own objects in OnCreate before the first frame, as scenes placed at the end of a frame do.
+struct Vanisher : Behaviour {
+  void OnCreate() override { world().Destroy(&object()); }
+  template <class F>
+  static void Describe(F&) {}
+};
+
+TEST_F(ContentTest, ADestroyAskedWhileTheFirstSceneIsPlacedTakesEffectBeforeTheFirstFrame) {
+  TypeRegistry::Global().Register<Vanisher>("Vanisher");
+  Build({"scenes/a.json"});
+  Write("scenes/a.json", R"({"name": "A", "objects": [{"id": "v", "name": "V", "components": [{"type": "Vanisher"}]}]})");
+  Scene& s = world.Service<SceneManager>().StartWith(0);
+  EXPECT_TRUE(s.roots().empty());
+}
+
 TEST_F(ContentTest, BadFilesNameTheFileThePathAndWhatWasExpected) {
   struct Case {
     const char* scene;
