@@ -1,10 +1,14 @@
 #include "enemies/enemies_types.h"
 
+#include "enemies/breakable_target.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_provider.h"
 #include "enemies/loot.h"
 #include "enemies/money_stack.h"
+#include "platform/audio/sound_source.h"
 #include "platform/core/registry.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_effect.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -20,6 +24,7 @@ void RegisterEnemiesTypes(TypeRegistry& r) {
   r.Register<EnemyProvider>("EnemyProvider");
   r.Register<Loot>("Loot");
   r.Register<MoneyStack>("MoneyStack");
+  r.Register<BreakableTarget>("BreakableTarget");
 }
 
 }  // namespace rd
