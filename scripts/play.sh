@@ -10,4 +10,4 @@ fi
 echo "No display: the headless bot plays every level once."
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-"$bin" --headless --bot --content "$repo/content" --data-dir "$data" 2>/dev/null
+"$bin" --headless --bot --content "$repo/content" --data-dir "$data"
