@@ -241,6 +241,12 @@ struct Impl {
   void Explode(BodyRec* b, float strength, const Vec3& centre, float radius, float up, ForceMode mode);
 };
 
+// Friction of every collider and body.
+inline constexpr float kFriction = 0.6f;
+
+// Bullet's per-child filter inside compounds: whether two child shapes may meet.
+bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1);
+
 // World pose of a transform (without its scale).
 Pose PoseOf(const Transform& t);
 // The frame of a collider's shape placed by its transform: at its scaled centre.
