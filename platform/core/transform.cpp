@@ -6,22 +6,59 @@
 
 namespace rd {
 
+namespace {
+// Versions are drawn from one counter so that a version never repeats, even on a new parent.
+uint64_t g_nextVersion = 1;
+}  // namespace
+
 Transform* Transform::parent() const {
   SceneObject* p = object().parent();
   return p ? &p->transform() : nullptr;
 }
 
-glm::mat4 Transform::localToWorld() const {
+const Transform::Cache& Transform::Fresh() const {
+  const Transform* p = parent();
+  const Cache* up = p ? &p->Fresh() : nullptr;
+  const uint64_t parentVersion = up ? up->version : 0;
+  Cache& c = cache_;
+  if (c.version != 0 && c.parent == p && c.parentVersion == parentVersion && c.position == localPosition &&
+      c.rotation == localRotation && c.scale == localScale)
+    return c;
+  c.parent = p;
+  c.parentVersion = parentVersion;
+  c.position = localPosition;
+  c.rotation = localRotation;
+  c.scale = localScale;
   glm::mat4 local = glm::translate(glm::mat4(1), localPosition) * glm::mat4_cast(localRotation) *
                     glm::scale(glm::mat4(1), localScale);
-  if (Transform* p = parent()) return p->localToWorld() * local;
-  return local;
+  if (up) {
+    c.world = up->world * local;
+    c.worldRotation = glm::normalize(up->worldRotation * localRotation);
+    c.lossyScale = up->lossyScale * localScale;
+  } else {
+    c.world = local;
+    c.worldRotation = localRotation;
+    c.lossyScale = localScale;
+  }
+  c.inverseBuilt = false;
+  c.version = g_nextVersion++;
+  return c;
 }
 
-Vec3 Transform::position() const {
-  if (Transform* p = parent()) return p->TransformPoint(localPosition);
-  return localPosition;
+uint64_t Transform::version() const { return Fresh().version; }
+
+const glm::mat4& Transform::localToWorld() const { return Fresh().world; }
+
+const glm::mat4& Transform::worldToLocal() const {
+  const Cache& c = Fresh();
+  if (!c.inverseBuilt) {
+    cache_.inverse = glm::inverse(c.world);
+    cache_.inverseBuilt = true;
+  }
+  return c.inverse;
 }
+
+Vec3 Transform::position() const { return Vec3(Fresh().world[3]); }
 
 void Transform::SetPosition(const Vec3& world) {
   if (Transform* p = parent())
@@ -30,10 +67,7 @@ void Transform::SetPosition(const Vec3& world) {
     localPosition = world;
 }
 
-Quat Transform::rotation() const {
-  if (Transform* p = parent()) return glm::normalize(p->rotation() * localRotation);
-  return localRotation;
-}
+Quat Transform::rotation() const { return Fresh().worldRotation; }
 
 void Transform::SetRotation(const Quat& world) {
   if (Transform* p = parent())
@@ -42,16 +76,11 @@ void Transform::SetRotation(const Quat& world) {
     localRotation = glm::normalize(world);
 }
 
-Vec3 Transform::lossyScale() const {
-  if (Transform* p = parent()) return p->lossyScale() * localScale;
-  return localScale;
-}
+Vec3 Transform::lossyScale() const { return Fresh().lossyScale; }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorld() * glm::vec4(local, 1)); }
 
-Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-  return Vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1));
-}
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return Vec3(worldToLocal() * glm::vec4(world, 1)); }
 
 void Transform::RotateLocal(const Vec3& axis, float degrees) {
   if (glm::length(axis) < 1e-9f) return;

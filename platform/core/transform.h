@@ -1,8 +1,14 @@
 #pragma once
-// Position, rotation and scale of a scene object, local to its parent. World values are
-// derived on demand from the parent chain (hierarchies here are shallow).
+// Position, rotation and scale of a scene object, local to its parent.
+//
+// World values are cached. The local fields are plain data, so a write is noticed at the next
+// read of a world value or of version(): the cache then compares the local values, the parent
+// and the parent's version with what it was built from, and rebuilds (walking up the chain,
+// never down). A read of an unchanged transform costs one comparison per level of the chain.
 
 #include <glm/mat4x4.hpp>
+
+#include <cstdint>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -17,6 +23,12 @@ class Transform final : public Component {
 
   Transform* parent() const;
 
+  // Changes whenever the world placement may have changed: a write to this transform's local
+  // values, to a parent's, or a new parent. Only equality means anything: two reads give the
+  // same number exactly when nothing above changed in between. Never 0, unique across
+  // transforms.
+  uint64_t version() const;
+
   Vec3 position() const;
   void SetPosition(const Vec3& world);
   Quat rotation() const;
@@ -30,8 +42,8 @@ class Transform final : public Component {
   Vec3 up() const { return rotation() * kUp; }
   Vec3 right() const { return rotation() * kRight; }
 
-  glm::mat4 localToWorld() const;
-  glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  const glm::mat4& localToWorld() const;
+  const glm::mat4& worldToLocal() const;
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
 
@@ -39,6 +51,24 @@ class Transform final : public Component {
   void RotateLocal(const Vec3& axis, float degrees);
   void RotateWorld(const Vec3& axis, float degrees);
   void LookAt(const Vec3& worldPoint, const Vec3& up = kUp);
+
+ private:
+  // What the world values were derived from, and the values.
+  struct Cache {
+    uint64_t version = 0;  // 0: never built
+    const Transform* parent = nullptr;
+    uint64_t parentVersion = 0;
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+    glm::mat4 world{1};
+    Quat worldRotation{1, 0, 0, 0};
+    Vec3 lossyScale{1};
+    glm::mat4 inverse{1};
+    bool inverseBuilt = false;
+  };
+  const Cache& Fresh() const;
+  mutable Cache cache_;
 };
 
 }  // namespace rd
