@@ -98,12 +98,15 @@ void Impl::Resolve(ColliderRec* r) {
 
 void Impl::BuildShape(ColliderRec* r) {
   const Collider& c = *r->collider;
-  ShapeDims d = c.Dims(glm::abs(c.transform().lossyScale()));
+  const Vec3 scale = c.transform().lossyScale();
+  ShapeDims d = c.Dims(glm::abs(scale));
   if (!r->shape || !(d == r->dims)) {
     r->shape = MakeShape(d);
     r->shape->setUserPointer(r);
   }
   r->dims = d;
+  r->scale = scale;
+  r->seen = c.transform().version();
   r->layer = c.object().layer();
   r->trigger = c.isTrigger();
 }
@@ -209,6 +212,7 @@ void Impl::BuildBody(BodyRec* b) {
   b->inWorld = true;
   b->written = pivot;
   b->hasWritten = true;
+  b->seen = rb.transform().version();
   b->depth = Depth(rb.object());
   writeOrderDirty = true;
 

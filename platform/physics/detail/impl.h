@@ -59,6 +59,7 @@ struct ColliderRec {
   BodyRec* body = nullptr;  // the body it is built into, if any
   // As built:
   ShapeDims dims;
+  Vec3 scale{1};  // the transform's lossy scale the dims were made for
   int layer = 0;
   bool trigger = false;
   std::unique_ptr<btCollisionShape> shape;
@@ -70,6 +71,7 @@ struct ColliderRec {
   bool onBodyObject = false;
   int child = -1;
   Pose world;  // static colliders: the shape frame as last placed
+  uint64_t seen = 0;  // the transform's version when last placed or followed
 };
 
 struct BodyRec {
@@ -97,6 +99,7 @@ struct BodyRec {
   Vec3 velocityBefore{0};  // dynamic: linear velocity before this step's solver
   Pose written;        // dynamic: pivot pose last written to the transform
   bool hasWritten = false;
+  uint64_t seen = 0;   // the transform's version when last placed or written
 };
 
 struct JointRec {
@@ -169,6 +172,11 @@ struct Impl {
   std::vector<JointRec*> scratchJoints;
   std::vector<BodyRec*> writeOrder;  // bodies, parents before children
   bool writeOrderDirty = false;
+  // What the last pose sync placed from transforms (for tests and benchmarks).
+  struct Placed {
+    int statics = 0;
+    int bodies = 0;
+  } placed;
   uint32_t nextSerial = 1;
 
   std::array<uint32_t, 32> layerMatrix{};
@@ -208,6 +216,8 @@ struct Impl {
   // --- stepping
   void Simulate(float dt);
   void SyncPoses(bool beforeStep);
+  // Whether the collider's built shape still fits its transform's scale.
+  bool Rescaled(ColliderRec* r) const;
   void PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds = true);
   void Sweep(BodyRec* b, const Pose& from, const Pose& to);
   void WriteBack();

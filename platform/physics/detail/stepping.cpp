@@ -24,7 +24,7 @@ Pose ShapeFrame(const Collider& c) {
 }
 
 Pose PoseOf(const Transform& t) {
-  glm::mat4 m = t.localToWorld();
+  const glm::mat4& m = t.localToWorld();
   return {Vec3(m[3]), t.rotation()};
 }
 
@@ -51,16 +51,27 @@ void Impl::PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds) {
   }
 }
 
+// Only what changed is placed: a static collider or a body whose transform version is the one
+// seen at the last placement is left alone (a level's static scenery costs one version read
+// each). Flags and layers are compared every time: they are cheap and have no version.
 void Impl::SyncPoses(bool beforeStep) {
+  placed = {};
   for (auto& up : colliders) {
     ColliderRec* r = up.get();
     if (r->dirty || r->body || !r->object) continue;
     const Collider& c = *r->collider;
-    if (c.isTrigger() != r->trigger || c.object().layer() != r->layer ||
-        !(c.Dims(glm::abs(c.transform().lossyScale())) == r->dims)) {
+    if (c.isTrigger() != r->trigger || c.object().layer() != r->layer) {
       Invalidate(r);
       continue;
     }
+    const uint64_t version = c.transform().version();
+    if (version == r->seen) continue;
+    r->seen = version;
+    if (!Rescaled(r)) {
+      Invalidate(r);
+      continue;
+    }
+    ++placed.statics;
     Pose w = ShapeFrame(c);
     if (w.position != r->world.position || w.rotation != r->world.rotation) {
       r->world = w;
@@ -76,68 +87,95 @@ void Impl::SyncPoses(bool beforeStep) {
     Rigidbody& rb = *b->rb;
     bool stale = b->kinematic != rb.isKinematic_;
     for (size_t k = 0; k < b->solids.size() + b->triggers.size() && !stale; ++k) {
-      const ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
+      ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
       const Collider& c = *r->collider;
-      stale = c.isTrigger() != r->trigger || c.object().layer() != r->layer ||
-              !(c.Dims(glm::abs(c.transform().lossyScale())) == r->dims);
+      stale = c.isTrigger() != r->trigger || c.object().layer() != r->layer || !Rescaled(r);
     }
     if (stale) {
       Invalidate(b);
       continue;
     }
     if (beforeStep) b->velocityBefore = ToVec(b->bt->getLinearVelocity());
-    const Pose fromTransform = PoseOf(rb.transform());
-    Pose pivot = fromTransform;
+    const Transform& t = rb.transform();
+    const uint64_t version = t.version();
+    const bool changed = version != b->seen;
+    const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
+    bool moved = false;  // the pivot was placed anew
+    Pose pivot;
     if (b->kinematic) {
-      if (beforeStep || !(b->hasMovePosition || b->hasMoveRotation)) {
-        if (b->hasMovePosition) pivot.position = b->movePosition;
-        if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
-        b->moved = b->hasMovePosition || b->hasMoveRotation;
-        if (beforeStep) b->hasMovePosition = b->hasMoveRotation = false;
-        const Pose current = PivotPose(b);
-        if (beforeStep && b->moved && glm::length(pivot.position - current.position) > b->halfMinExtent)
-          Sweep(b, current, pivot);
-        b->target = pivot;
-        // The interpolation pose stays where the body was: the step derives the body's
-        // velocity from the move.
-        b->bt->setWorldTransform(ToBt(pivot * Pose{b->com, Quat(1, 0, 0, 0)}));
-        // The step updates the bounds of what is awake; queries before it need them now.
-        if (!beforeStep) dynamics.updateSingleAabb(b->bt.get());
-      } else {
-        pivot = PivotPose(b);
+      if (beforeStep || !hasMove) {
+        b->moved = hasMove;
+        if (changed || hasMove) {
+          pivot = PoseOf(t);
+          if (b->hasMovePosition) pivot.position = b->movePosition;
+          if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
+          if (beforeStep) b->hasMovePosition = b->hasMoveRotation = false;
+          const Pose current = PivotPose(b);
+          if (beforeStep && hasMove && glm::length(pivot.position - current.position) > b->halfMinExtent)
+            Sweep(b, current, pivot);
+          b->target = pivot;
+          // The interpolation pose stays where the body was: the step derives the body's
+          // velocity from the move.
+          b->bt->setWorldTransform(ToBt(pivot * Pose{b->com, Quat(1, 0, 0, 0)}));
+          // The step updates the bounds of what is awake; queries before it need them now.
+          if (!beforeStep) dynamics.updateSingleAabb(b->bt.get());
+          moved = true;
+        }
       }
-    } else if (beforeStep && (b->hasMovePosition || b->hasMoveRotation)) {
+    } else if (beforeStep && hasMove) {
       pivot = PivotPose(b);
       if (b->hasMovePosition) pivot.position = b->movePosition;
       if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
       b->hasMovePosition = b->hasMoveRotation = false;
       Teleport(b, pivot);
-    } else if (!NearlyEqual(fromTransform, b->written, kTeleportDistance, kTeleportTurn)) {
-      Teleport(b, fromTransform);
-    } else {
-      pivot = PivotPose(b);
+    } else if (changed) {
+      // Written from outside since the last step, or moved with a parent: a teleport unless
+      // it is where physics last put it.
+      const Pose fromTransform = PoseOf(t);
+      if (!NearlyEqual(fromTransform, b->written, kTeleportDistance, kTeleportTurn)) Teleport(b, fromTransform);
     }
+    if (changed || moved) ++placed.bodies;
+    b->seen = version;
 
     // Colliders on child objects follow those objects.
-    const Pose inverse = fromTransform.Inverse();
     bool childMoved = false;
-    for (ColliderRec* r : b->solids) {
-      if (r->onBodyObject) continue;
+    bool triggersMoved = moved;
+    Pose inverse;
+    bool haveInverse = false;
+    auto follow = [&](ColliderRec* r) {
+      if (r->onBodyObject) return false;
+      const uint64_t v = r->collider->transform().version();
+      if (v == r->seen) return false;
+      r->seen = v;
+      if (!haveInverse) {
+        inverse = PoseOf(t).Inverse();
+        haveInverse = true;
+      }
       Pose rel = inverse * ShapeFrame(*r->collider);
-      if (NearlyEqual(rel, r->rel, 1e-6f, 1e-8f)) continue;
+      if (NearlyEqual(rel, r->rel, 1e-6f, 1e-8f)) return false;
       r->rel = rel;
-      b->compound->updateChildTransform(r->child, ToBt(Pose{rel.position - b->com, rel.rotation}), false);
+      return true;
+    };
+    for (ColliderRec* r : b->solids) {
+      if (!follow(r)) continue;
+      b->compound->updateChildTransform(r->child, ToBt(Pose{r->rel.position - b->com, r->rel.rotation}), false);
       childMoved = true;
     }
     if (childMoved) {
       b->compound->recalculateLocalAabb();
       dynamics.updateSingleAabb(b->bt.get());
     }
-    for (ColliderRec* r : b->triggers)
-      if (!r->onBodyObject) r->rel = inverse * ShapeFrame(*r->collider);
-    PlaceAttached(b, pivot, !beforeStep);
+    for (ColliderRec* r : b->triggers) triggersMoved = follow(r) || triggersMoved;
+    if (triggersMoved && !b->triggers.empty()) PlaceAttached(b, moved ? pivot : PivotPose(b), !beforeStep);
   }
   if (!dirtyColliders.empty() || !dirtyBodies.empty() || !dirtyJoints.empty()) Sync();
+}
+
+bool Impl::Rescaled(ColliderRec* r) const {
+  const Collider& c = *r->collider;
+  const Vec3 scale = c.transform().lossyScale();
+  if (scale == r->scale) return true;
+  return c.Dims(glm::abs(scale)) == r->dims;
 }
 
 namespace {
@@ -202,11 +240,13 @@ void Impl::WriteBack() {
       if (!b->moved) continue;
       t.SetPosition(b->target.position);
       t.SetRotation(b->target.rotation);
+      b->seen = t.version();
       b->moved = false;
     } else if (b->bt->isActive()) {
       Pose p = PivotPose(b);
       t.SetPosition(p.position);
       t.SetRotation(p.rotation);
+      b->seen = t.version();
       b->written = p;
       PlaceAttached(b, p);
     }
