@@ -272,25 +272,22 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 }
 
 void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ignore) {
-  const Collider* p = &a;
-  const Collider* q = &b;
-  if (p > q) std::swap(p, q);
-  bool changed = ignore ? impl_->ignored.insert({p, q}).second : impl_->ignored.erase({p, q}) > 0;
-  if (!changed) return;
-  for (const Collider* c : {p, q})
+  if (a.Ignores(&b) == ignore) return;
+  auto& p = const_cast<Collider&>(a);
+  auto& q = const_cast<Collider&>(b);
+  if (ignore) {
+    p.ignored_.push_back(&q);
+    if (&p != &q) q.ignored_.push_back(&p);
+  } else {
+    std::erase(p.ignored_, &q);
+    std::erase(q.ignored_, &p);
+  }
+  // Pairs that already met were filtered without this: rebuild both.
+  for (const Collider* c : {&a, &b})
     if (c->rec_) impl_->Invalidate(c->rec_);
 }
 
-void PhysicsWorld::Forget(const Collider& c) {
-  std::erase_if(impl_->ignored, [&](const auto& p) { return p.first == &c || p.second == &c; });
-}
-
-bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
-  const Collider* p = &a;
-  const Collider* q = &b;
-  if (p > q) std::swap(p, q);
-  return impl_->ignored.count({p, q}) > 0;
-}
+bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const { return a.Ignores(&b); }
 
 void PhysicsWorld::SyncTransforms() {
   impl_->Sync();

@@ -111,7 +111,6 @@ class PhysicsWorld {
   void Register(Collider& c);
   void Unregister(Collider& c);
   void Reshape(Collider& c);
-  void Forget(const Collider& c);
   void Register(Rigidbody& b);
   void Unregister(Rigidbody& b);
   void Register(Joint& j);

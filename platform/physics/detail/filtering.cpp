@@ -23,13 +23,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 
 bool Impl::MayPair(const ColliderRec* x, const ColliderRec* y) const {
   if ((layerMatrix[static_cast<size_t>(x->layer & 31)] & (1u << (y->layer & 31))) == 0) return false;
-  if (!ignored.empty()) {
-    const Collider* p = x->collider;
-    const Collider* q = y->collider;
-    if (p > q) std::swap(p, q);
-    if (ignored.count({p, q})) return false;
-  }
-  return true;
+  return x->collider->ignored_.empty() || !x->collider->Ignores(y->collider);
 }
 
 BodyRec* Impl::BodyOf(const btCollisionObject* o) const {

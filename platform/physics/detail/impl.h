@@ -11,7 +11,6 @@
 
 #include <array>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -180,7 +179,6 @@ struct Impl {
   uint32_t nextSerial = 1;
 
   std::array<uint32_t, 32> layerMatrix{};
-  std::set<std::pair<const Collider*, const Collider*>> ignored;
 
   std::vector<Sample> samples;
   std::vector<Sample> sweepSamples;  // found by this step's kinematic sweeps

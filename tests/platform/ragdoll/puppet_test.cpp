@@ -284,3 +284,44 @@ TEST_F(PuppetTest, InstantiatedRigIsAPuppetOfItsOwnParts) {
 
 }  // namespace
 }  // namespace rd
+
+namespace rd {
+namespace {
+
+// Each muscle is kept from the other ten; destroying a puppet, alive or dead, takes its
+// pairs away with it and leaves the other puppets' pairs and an outsider's alone.
+TEST_F(PuppetTest, DestroyingPuppetsLeavesNoIgnoredPairBehind) {
+  std::vector<HumanoidRig> rigs;
+  for (int i = 0; i < 3; ++i) rigs.push_back(Build({3.f * static_cast<float>(i), 0, 0}));
+  SceneObject* outsider = world.CreateObject("blade");
+  auto* blade = outsider->AddComponent<SphereCollider>();
+  for (const HumanoidRig& rig : rigs)
+    physics.IgnoreCollision(*blade, *rig.part(HumanoidRig::Head)->GetComponent<Collider>());
+  Frames(1);
+  auto counts = [](const HumanoidRig& rig) {
+    std::vector<int> n;
+    for (SceneObject* part : rig.parts) n.push_back(part->GetComponent<Collider>()->ignoredCount());
+    return n;
+  };
+  std::vector<int> alive(kHumanoidMuscleCount, kHumanoidMuscleCount - 1);
+  alive[HumanoidRig::Head] += 1;  // and the blade
+  EXPECT_EQ(counts(rigs[2]), alive);
+  EXPECT_EQ(blade->ignoredCount(), 3);
+
+  rigs[1].puppet->Kill();
+  Frames(2);
+  world.Destroy(&rigs[0].puppet->object());
+  world.Destroy(&rigs[1].puppet->object());
+  Frames(1);
+  EXPECT_EQ(blade->ignoredCount(), 1);
+  EXPECT_EQ(counts(rigs[2]), alive);
+  EXPECT_TRUE(physics.GetIgnoreCollision(*blade, *rigs[2].part(HumanoidRig::Head)->GetComponent<Collider>()));
+
+  world.Destroy(&rigs[2].puppet->object());
+  Frames(1);
+  EXPECT_EQ(blade->ignoredCount(), 0);
+  EXPECT_EQ(physics.colliderCount(), 1);
+}
+
+}  // namespace
+}  // namespace rd
