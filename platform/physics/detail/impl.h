@@ -119,6 +119,7 @@ struct Sample {
   float separation = 0;
   Vec3 point{0};
   Vec3 normal{0, 1, 0};  // from b towards a
+  bool swept = false;    // met on the way by a kinematic sweep, not where the step ended
 };
 
 struct PairState {

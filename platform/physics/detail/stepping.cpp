@@ -204,6 +204,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     s.a = selfFirst ? self : hit;
     s.b = selfFirst ? hit : self;
     s.separation = 0;
+    s.swept = true;
     s.point = ToVec(res.m_hitPointLocal);
     // Bullet's normal points from the hit collider towards the swept one.
     s.normal = selfFirst ? n : -n;

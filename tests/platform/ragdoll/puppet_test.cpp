@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <ostream>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/core/layers.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/joint.h"
@@ -321,6 +323,59 @@ TEST_F(PuppetTest, DestroyingPuppetsLeavesNoIgnoredPairBehind) {
   Frames(1);
   EXPECT_EQ(blade->ignoredCount(), 0);
   EXPECT_EQ(physics.colliderCount(), 1);
+}
+
+// Standing on the floor is one touch per foot, not one report per foot per step; a touch
+// with a body keeps reporting (the fresh-then-continuing test above).
+TEST_F(PuppetTest, AStandingPuppetReportsTheFloorOncePerFoot) {
+  BoxCollider* floor = Floor();
+  Build({0, 0, 0});
+  Frames(20);
+  int fresh = 0;
+  for (const Touch& t : touches) {
+    EXPECT_EQ(t.other, floor);
+    EXPECT_FALSE(t.continuing) << "muscle " << t.muscle;
+    fresh += !t.continuing;
+  }
+  EXPECT_GE(fresh, 2) << "both feet";
+  EXPECT_LE(fresh, 4);
+}
+
+// Nobody listening to the puppet: its muscles' contact steps are not listened to either.
+TEST_F(PuppetTest, MusclesAreListenedToOnlyWhileThePuppetIs) {
+  HumanoidRig rig = Build({0, 0, 0});
+  Rigidbody* head = rig.body(HumanoidRig::Head);
+  Frames(1);
+  EXPECT_EQ(head->OnContactStep.SubscriberCount(), 1u);
+  listening.Disconnect();
+  Frames(1);
+  EXPECT_EQ(head->OnContactStep.SubscriberCount(), 0u);
+  Connection again = rig.puppet->OnMuscleCollision.Subscribe([](const MuscleCollision&) {});
+  Frames(1);
+  EXPECT_EQ(head->OnContactStep.SubscriberCount(), 1u);
+}
+
+// Every muscle-collision handler runs though another throws (anything) or destroys the
+// puppet's object; the errors are logged with the puppet (named as its object).
+TEST_F(PuppetTest, AFailingMuscleCollisionHandlerFailsAlone) {
+  log::LogCapture cap;
+  HumanoidRig rig = Build({0, 0, 0});
+  std::vector<Connection> handlers;
+  handlers.push_back(rig.puppet->OnMuscleCollision.Subscribe([](const MuscleCollision&) { throw std::runtime_error("no arm"); }));
+  handlers.push_back(rig.puppet->OnMuscleCollision.Subscribe([](const MuscleCollision&) { throw "a string"; }));
+  handlers.push_back(rig.puppet->OnMuscleCollision.Subscribe([&](const MuscleCollision&) { world.Destroy(&rig.puppet->object()); }));
+  int after = 0;
+  handlers.push_back(rig.puppet->OnMuscleCollision.Subscribe([&](const MuscleCollision&) { ++after; }));
+  SceneObject* arm = world.CreateObject("arm");
+  arm->transform().localPosition = {0.1f, 1.7f, 0};  // in the head
+  arm->AddComponent<Rigidbody>()->set_isKinematic(true);
+  arm->AddComponent<BoxCollider>()->set_size({0.1f, 0.1f, 0.1f});
+  Frames(3);
+  ASSERT_EQ(touches.size(), 1u) << "one step of contact, then the puppet was gone";
+  EXPECT_EQ(after, 1);
+  EXPECT_TRUE(cap.ErrorContains("OnMuscleCollision of enemy: no arm"));
+  EXPECT_TRUE(cap.ErrorContains("OnMuscleCollision of enemy: unknown error"));
+  EXPECT_EQ(cap.errors.size(), 2u);
 }
 
 }  // namespace
