@@ -141,6 +141,18 @@ struct PendingEvent {
   std::array<ContactPoint, Collision::kMaxContacts> points{};  // normals from b towards a
 };
 
+// Receives a ray's hits from Impl::CastRay, in no order, and says how far the ray still
+// matters (the walk skips what lies beyond).
+struct RayVisitor {
+  float limit;  // metres along the ray
+  uint32_t mask;
+  bool triggers;
+  RayVisitor(float l, uint32_t m, bool t) : limit(l), mask(m), triggers(t) {}
+  virtual ~RayVisitor() = default;
+  // A hit at `distance`, normal of unit length; returns the new limit.
+  virtual float Hit(ColliderRec* r, float distance, const Vec3& normal) = 0;
+};
+
 struct PairFilter : btOverlapFilterCallback {
   Impl* impl = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -188,6 +200,7 @@ struct Impl {
   std::vector<PendingEvent> events;
   std::vector<Behaviour*> recipients;
   btAlignedObjectArray<const btDbvtNode*> nodeStack;
+  btAlignedObjectArray<const btDbvtNode*> rayStack;
 
   // --- records
   ColliderRec* Add(Collider& c);
@@ -239,6 +252,10 @@ struct Impl {
   Pose ShapeWorldPose(const ColliderRec* r) const;
   Vec3 ClosestPoint(const ColliderRec* r, const Vec3& p) const;
   bool RayMayHit(const btCollisionObject* o, uint32_t mask, bool triggers) const;
+  // A ray from `from` along the unit `dir`, for visit.limit metres.
+  void CastRay(const Vec3& from, const Vec3& dir, RayVisitor& visit);
+  void RayShape(ColliderRec* r, const btCollisionObject* o, const btCollisionShape* shape, const btTransform& frame,
+                const Vec3& from, const Vec3& dir, RayVisitor& visit);
   template <class Fn>
   void ForEachOverlap(const Vec3& centre, float radius, uint32_t mask, bool triggers, Fn&& fn);
 

@@ -35,7 +35,8 @@ Impl::Impl(World& w, PhysicsWorld& a)
   // Static colliders are asleep and only moved by us; their boxes are updated when moved.
   dynamics.setForceUpdateAllAabbs(false);
   layerMatrix.fill(0xFFFFFFFFu);
-  nodeStack.reserve(256);  // overlap queries then never allocate
+  nodeStack.reserve(256);  // overlap queries and rays then never allocate
+  rayStack.reserve(256);
   // Per-child filtering inside bodies made of several colliders. The callbacks look only at
   // the shapes' records, so they serve every physics world at once.
   gCompoundChildShapePairCallback = &ChildPairAllowed;
