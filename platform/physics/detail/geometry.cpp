@@ -28,15 +28,17 @@ Vec3 ClosestPointLocal(const ShapeDims& s, const Vec3& p) {
 
 namespace {
 
-// Entry into the sphere of `radius` about `centre`, for an origin outside it.
+// Entry into the sphere of `radius` about `centre`, for an origin outside it. Measured from
+// the ray's closest approach to the centre, which keeps the precision of a grazing ray (the
+// textbook b^2 - c cancels at a few metres).
 bool SphereEnter(const Vec3& centre, float radius, const Vec3& o, const Vec3& d, float& t) {
   const Vec3 m = o - centre;
-  const float b = glm::dot(m, d);
-  const float c = glm::dot(m, m) - radius * radius;
-  if (c <= 0 || b > 0) return false;  // inside, or outside and heading away
-  const float disc = b * b - c;
-  if (disc < 0) return false;
-  t = -b - std::sqrt(disc);
+  const float along = -glm::dot(m, d);
+  if (glm::dot(m, m) <= radius * radius || along < 0) return false;  // inside, or heading away
+  const Vec3 closest = m + along * d;
+  const float h2 = radius * radius - glm::dot(closest, closest);
+  if (h2 < 0) return false;
+  t = along - std::sqrt(h2);
   return true;
 }
 
@@ -80,13 +82,14 @@ bool CapsuleEnter(const ShapeDims& s, const Vec3& o, const Vec3& d, float maxT, 
   dp[a] = 0;
   const float qa = glm::dot(dp, dp);
   if (qa > 1e-12f) {
-    const float qb = glm::dot(op, dp);
-    const float qc = glm::dot(op, op) - r * r;
-    const float disc = qb * qb - qa * qc;
-    if (disc >= 0) {
-      const float tc = (-qb - std::sqrt(disc)) / qa;
-      const float along = o[a] + tc * d[a];
-      if (tc > 0 && along >= -s.halfHeight && along <= s.halfHeight) {
+    // As for the sphere, from the closest approach to the axis, in the plane across it.
+    const float along = -glm::dot(op, dp) / qa;
+    const Vec3 closest = op + along * dp;
+    const float h2 = r * r - glm::dot(closest, closest);
+    if (h2 >= 0) {
+      const float tc = along - std::sqrt(h2 / qa);
+      const float at = o[a] + tc * d[a];
+      if (tc > 0 && at >= -s.halfHeight && at <= s.halfHeight) {
         best = tc;
         normal = (op + tc * dp) / r;
       }
