@@ -21,6 +21,7 @@
 #include "bench/engine_stress.h"
 #include "bench/malloc_counter.h"
 #include "bench/raw_stress.h"
+#include "platform/physics/detail/impl.h"
 
 namespace rd::bench {
 namespace {
@@ -171,6 +172,13 @@ BENCHMARK(BM_StressTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_EngineStepAlive(benchmark::State& state) {
   Level level(kRigs, false);
   for (auto _ : state) level.world.Step(kStep);
+  auto& impl = level.world.Service<PhysicsWorld>().impl();
+  RawStress raw(false);
+  raw.Step();
+  state.counters["pairs"] = impl.dynamics.getPairCache()->getNumOverlappingPairs();
+  state.counters["manifolds"] = impl.dispatcher.getNumManifolds();
+  state.counters["raw_pairs"] = raw.pairs();
+  state.counters["raw_manifolds"] = raw.manifolds();
 }
 BENCHMARK(BM_EngineStepAlive)->Unit(benchmark::kMicrosecond);
 

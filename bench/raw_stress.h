@@ -89,6 +89,9 @@ class RawStress {
   }
 
   void Step() { world_.stepSimulation(kStep, 0); }
+  // Pairs the broadphase found and manifolds the narrow phase keeps, for comparisons.
+  int pairs() { return world_.getPairCache()->getNumOverlappingPairs(); }
+  int manifolds() { return dispatcher_.getNumManifolds(); }
 
   // Kinematic rigs sway as an animation would move them.
   void Animate(float t) {

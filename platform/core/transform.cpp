@@ -1,7 +1,5 @@
 #include "platform/core/transform.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/core/scene_object.h"
 
 namespace rd {
@@ -29,8 +27,10 @@ const Transform::Cache& Transform::Fresh() const {
   c.position = localPosition;
   c.rotation = localRotation;
   c.scale = localScale;
-  glm::mat4 local = glm::translate(glm::mat4(1), localPosition) * glm::mat4_cast(localRotation) *
-                    glm::scale(glm::mat4(1), localScale);
+  // T * R * S written out: the rotation's columns scaled, the position as the last column.
+  const glm::mat3 r = glm::mat3_cast(localRotation);
+  const glm::mat4 local(glm::vec4(r[0] * localScale.x, 0), glm::vec4(r[1] * localScale.y, 0),
+                        glm::vec4(r[2] * localScale.z, 0), glm::vec4(localPosition, 1));
   if (up) {
     c.world = up->world * local;
     c.worldRotation = glm::normalize(up->worldRotation * localRotation);

@@ -29,6 +29,19 @@ class Transform final : public Component {
   // transforms.
   uint64_t version() const;
 
+  // The world values with their version, from one walk up the chain: for systems that read
+  // several of them for many transforms each step.
+  struct WorldState {
+    uint64_t version;
+    const glm::mat4& matrix;
+    Quat rotation;
+    Vec3 lossyScale;
+  };
+  WorldState worldState() const {
+    const Cache& c = Fresh();
+    return {c.version, c.world, c.worldRotation, c.lossyScale};
+  }
+
   Vec3 position() const;
   void SetPosition(const Vec3& world);
   Quat rotation() const;

@@ -229,7 +229,7 @@ struct Impl {
   void Simulate(float dt);
   void SyncPoses(bool beforeStep);
   // Whether the collider's built shape still fits its transform's scale.
-  bool Rescaled(ColliderRec* r) const;
+  bool Rescaled(const ColliderRec* r, const Vec3& lossyScale) const;
   void PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds = true);
   void Sweep(BodyRec* b, const Pose& from, const Pose& to);
   void WriteBack();

@@ -24,8 +24,8 @@ Pose ShapeFrame(const Collider& c) {
 }
 
 Pose PoseOf(const Transform& t) {
-  const glm::mat4& m = t.localToWorld();
-  return {Vec3(m[3]), t.rotation()};
+  const Transform::WorldState s = t.worldState();
+  return {Vec3(s.matrix[3]), s.rotation};
 }
 
 Pose Impl::PivotPose(const BodyRec* b) const {
@@ -64,10 +64,10 @@ void Impl::SyncPoses(bool beforeStep) {
       Invalidate(r);
       continue;
     }
-    const uint64_t version = c.transform().version();
-    if (version == r->seen) continue;
-    r->seen = version;
-    if (!Rescaled(r)) {
+    const Transform::WorldState state = c.transform().worldState();
+    if (state.version == r->seen) continue;
+    r->seen = state.version;
+    if (!Rescaled(r, state.lossyScale)) {
       Invalidate(r);
       continue;
     }
@@ -85,20 +85,29 @@ void Impl::SyncPoses(bool beforeStep) {
     BodyRec* b = up.get();
     if (b->dirty || !b->inWorld) continue;
     Rigidbody& rb = *b->rb;
+    const Transform& t = rb.transform();
+    const Transform::WorldState state = t.worldState();
+    const uint64_t version = state.version;
+    const bool changed = version != b->seen;
+    // Flags and layers each step; a collider's scale only when its transform changed (the
+    // body's own colliders share the body's transform).
     bool stale = b->kinematic != rb.isKinematic_;
     for (size_t k = 0; k < b->solids.size() + b->triggers.size() && !stale; ++k) {
       ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
       const Collider& c = *r->collider;
-      stale = c.isTrigger() != r->trigger || c.object().layer() != r->layer || !Rescaled(r);
+      stale = c.isTrigger() != r->trigger || c.object().layer() != r->layer;
+      if (stale) break;
+      if (r->onBodyObject)
+        stale = changed && !Rescaled(r, state.lossyScale);
+      else if (const Transform::WorldState own = c.transform().worldState(); own.version != r->seen)
+        stale = !Rescaled(r, own.lossyScale);
     }
     if (stale) {
       Invalidate(b);
       continue;
     }
     if (beforeStep) b->velocityBefore = ToVec(b->bt->getLinearVelocity());
-    const Transform& t = rb.transform();
-    const uint64_t version = t.version();
-    const bool changed = version != b->seen;
+    const Pose fromTransform{Vec3(state.matrix[3]), state.rotation};
     const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
     bool moved = false;  // the pivot was placed anew
     Pose pivot;
@@ -106,13 +115,14 @@ void Impl::SyncPoses(bool beforeStep) {
       if (beforeStep || !hasMove) {
         b->moved = hasMove;
         if (changed || hasMove) {
-          pivot = PoseOf(t);
+          pivot = fromTransform;
           if (b->hasMovePosition) pivot.position = b->movePosition;
           if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
           if (beforeStep) b->hasMovePosition = b->hasMoveRotation = false;
-          const Pose current = PivotPose(b);
-          if (beforeStep && hasMove && glm::length(pivot.position - current.position) > b->halfMinExtent)
-            Sweep(b, current, pivot);
+          if (beforeStep && hasMove) {
+            const Pose current = PivotPose(b);
+            if (glm::length(pivot.position - current.position) > b->halfMinExtent) Sweep(b, current, pivot);
+          }
           b->target = pivot;
           // The interpolation pose stays where the body was: the step derives the body's
           // velocity from the move.
@@ -131,7 +141,6 @@ void Impl::SyncPoses(bool beforeStep) {
     } else if (changed) {
       // Written from outside since the last step, or moved with a parent: a teleport unless
       // it is where physics last put it.
-      const Pose fromTransform = PoseOf(t);
       if (!NearlyEqual(fromTransform, b->written, kTeleportDistance, kTeleportTurn)) Teleport(b, fromTransform);
     }
     if (changed || moved) ++placed.bodies;
@@ -148,7 +157,7 @@ void Impl::SyncPoses(bool beforeStep) {
       if (v == r->seen) return false;
       r->seen = v;
       if (!haveInverse) {
-        inverse = PoseOf(t).Inverse();
+        inverse = fromTransform.Inverse();
         haveInverse = true;
       }
       Pose rel = inverse * ShapeFrame(*r->collider);
@@ -171,11 +180,8 @@ void Impl::SyncPoses(bool beforeStep) {
   if (!dirtyColliders.empty() || !dirtyBodies.empty() || !dirtyJoints.empty()) Sync();
 }
 
-bool Impl::Rescaled(ColliderRec* r) const {
-  const Collider& c = *r->collider;
-  const Vec3 scale = c.transform().lossyScale();
-  if (scale == r->scale) return true;
-  return c.Dims(glm::abs(scale)) == r->dims;
+bool Impl::Rescaled(const ColliderRec* r, const Vec3& scale) const {
+  return scale == r->scale || r->collider->Dims(glm::abs(scale)) == r->dims;
 }
 
 namespace {
