@@ -93,7 +93,7 @@ Reload TimeReload(int rigs) {
 long AllocationsPerFrames(bool dead) {
   Level level;
   if (dead) level.Kill();
-  for (int i = 0; i < 200; ++i) level.world.Step(kStep);  // the dead land and settle
+  for (int i = 0; i < 400; ++i) level.world.Step(kStep);  // the dead land and settle (about 5 s)
   const long before = Allocations();
   for (int i = 0; i < 100; ++i) level.world.Step(kStep);
   return Allocations() - before;
