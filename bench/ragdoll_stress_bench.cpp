@@ -196,6 +196,19 @@ void BM_EngineBusyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineBusyFrame)->Unit(benchmark::kMicrosecond);
 
+void BM_EngineReload(benchmark::State& state) {
+  World world;
+  EngineStress s = BuildEngineStress(world, kRigs, kStaticBoxes, false);
+  world.Step(kStep);
+  for (auto _ : state) {
+    world.UnloadScene(s.scene);
+    world.Step(kStep);
+    s = BuildEngineStress(world, kRigs, kStaticBoxes, false);
+    world.Step(kStep);
+  }
+}
+BENCHMARK(BM_EngineReload)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace rd::bench
 

@@ -1,5 +1,7 @@
 #include "platform/core/transform.h"
 
+#include <cassert>
+
 #include "platform/core/scene_object.h"
 
 namespace rd {
@@ -7,7 +9,16 @@ namespace rd {
 namespace {
 // Versions are drawn from one counter so that a version never repeats, even on a new parent.
 uint64_t g_nextVersion = 1;
+uint64_t g_lastPass = 0;
+uint64_t g_pass = 0;  // the open read pass, 0 for none
 }  // namespace
+
+Transform::ReadPass::ReadPass() {
+  assert(g_pass == 0 && "transform read passes do not nest");
+  g_pass = ++g_lastPass;
+}
+
+Transform::ReadPass::~ReadPass() { g_pass = 0; }
 
 Transform* Transform::parent() const {
   SceneObject* p = object().parent();
@@ -15,6 +26,8 @@ Transform* Transform::parent() const {
 }
 
 const Transform::Cache& Transform::Fresh() const {
+  if (g_pass != 0 && cache_.pass == g_pass) return cache_;
+  cache_.pass = g_pass;
   const Transform* p = parent();
   const Cache* up = p ? &p->Fresh() : nullptr;
   const uint64_t parentVersion = up ? up->version : 0;

@@ -42,6 +42,18 @@ class Transform final : public Component {
     return {c.version, c.world, c.worldRotation, c.lossyScale};
   }
 
+  // While a pass is open, each transform checks its chain at most once: for a system that
+  // reads many transforms and writes none (the physics sync reads every static collider's).
+  // Writing a transform while a pass is open is a programming error: the write may go unseen
+  // until the pass ends. Passes do not nest.
+  class ReadPass {
+   public:
+    ReadPass();
+    ~ReadPass();
+    ReadPass(const ReadPass&) = delete;
+    ReadPass& operator=(const ReadPass&) = delete;
+  };
+
   Vec3 position() const;
   void SetPosition(const Vec3& world);
   Quat rotation() const;
@@ -69,6 +81,7 @@ class Transform final : public Component {
   // What the world values were derived from, and the values.
   struct Cache {
     uint64_t version = 0;  // 0: never built
+    uint64_t pass = 0;     // the read pass that last checked it
     const Transform* parent = nullptr;
     uint64_t parentVersion = 0;
     Vec3 position{0};

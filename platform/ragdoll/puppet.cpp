@@ -95,10 +95,11 @@ void Puppet::IgnoreInternal(bool ignore, int onlyMuscle) {
   PhysicsWorld& physics = world().Service<PhysicsWorld>();
   std::vector<Collider*> a, b;
   const int n = static_cast<int>(muscles_.size());
-  for (int i = 0; i < n; ++i) {
+  // Every pair once; with `onlyMuscle`, the pairs it is part of (a muscle being added).
+  for (int i = onlyMuscle >= 0 ? onlyMuscle : 0; i < (onlyMuscle >= 0 ? onlyMuscle + 1 : n); ++i) {
     CollidersOf(i, a);
-    for (int j = i + 1; j < n; ++j) {
-      if (onlyMuscle >= 0 && i != onlyMuscle && j != onlyMuscle) continue;
+    for (int j = onlyMuscle >= 0 ? 0 : i + 1; j < n; ++j) {
+      if (j == i) continue;
       CollidersOf(j, b);
       for (Collider* x : a)
         for (Collider* y : b) physics.IgnoreCollision(*x, *y, ignore);

@@ -51,6 +51,7 @@ struct JointRec;
 struct ColliderRec {
   Impl* impl = nullptr;
   Collider* collider = nullptr;
+  const Transform* transform = nullptr;  // the collider's
   uint32_t serial = 0;
   size_t index = 0;  // in Impl::colliders
   bool dirty = false;
@@ -76,6 +77,7 @@ struct ColliderRec {
 struct BodyRec {
   Impl* impl = nullptr;
   Rigidbody* rb = nullptr;
+  const Transform* transform = nullptr;  // the body's
   uint32_t serial = 0;
   size_t index = 0;
   bool dirty = false;
@@ -228,6 +230,8 @@ struct Impl {
   // --- stepping
   void Simulate(float dt);
   void SyncPoses(bool beforeStep);
+  void SyncStatics();
+  void SyncBodies(bool beforeStep);
   // Whether the collider's built shape still fits its transform's scale.
   bool Rescaled(const ColliderRec* r, const Vec3& lossyScale) const;
   void PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds = true);

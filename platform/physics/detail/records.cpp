@@ -69,6 +69,7 @@ ColliderRec* Impl::Add(Collider& c) {
   ColliderRec* raw = r.get();
   raw->impl = this;
   raw->collider = &c;
+  raw->transform = &c.transform();
   raw->serial = nextSerial++;
   raw->index = colliders.size();
   colliders.push_back(std::move(r));
@@ -98,6 +99,7 @@ BodyRec* Impl::Add(Rigidbody& rb) {
   BodyRec* raw = b.get();
   raw->impl = this;
   raw->rb = &rb;
+  raw->transform = &rb.transform();
   raw->serial = nextSerial++;
   raw->index = bodies.size();
   bodies.push_back(std::move(b));

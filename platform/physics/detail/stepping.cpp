@@ -19,8 +19,8 @@ constexpr float kTeleportTurn = 1e-6f;
 }  // namespace
 
 Pose ShapeFrame(const Collider& c) {
-  Vec3 scale = c.transform().lossyScale();
-  return PoseOf(c.transform()) * Pose{c.center() * scale, Quat(1, 0, 0, 0)};
+  const Transform::WorldState s = c.transform().worldState();
+  return Pose{Vec3(s.matrix[3]), s.rotation} * Pose{c.center() * s.lossyScale, Quat(1, 0, 0, 0)};
 }
 
 Pose PoseOf(const Transform& t) {
@@ -56,6 +56,16 @@ void Impl::PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds) {
 // each). Flags and layers are compared every time: they are cheap and have no version.
 void Impl::SyncPoses(bool beforeStep) {
   placed = {};
+  {
+    // Reading only: the writes below go to Bullet, never to a transform.
+    Transform::ReadPass reading;
+    SyncStatics();
+    SyncBodies(beforeStep);
+  }
+  if (!dirtyColliders.empty() || !dirtyBodies.empty() || !dirtyJoints.empty()) Sync();
+}
+
+void Impl::SyncStatics() {
   for (auto& up : colliders) {
     ColliderRec* r = up.get();
     if (r->dirty || r->body || !r->object) continue;
@@ -64,7 +74,7 @@ void Impl::SyncPoses(bool beforeStep) {
       Invalidate(r);
       continue;
     }
-    const Transform::WorldState state = c.transform().worldState();
+    const Transform::WorldState state = r->transform->worldState();
     if (state.version == r->seen) continue;
     r->seen = state.version;
     if (!Rescaled(r, state.lossyScale)) {
@@ -80,13 +90,14 @@ void Impl::SyncPoses(bool beforeStep) {
       dynamics.updateSingleAabb(r->object.get());
     }
   }
+}
 
+void Impl::SyncBodies(bool beforeStep) {
   for (auto& up : bodies) {
     BodyRec* b = up.get();
     if (b->dirty || !b->inWorld) continue;
     Rigidbody& rb = *b->rb;
-    const Transform& t = rb.transform();
-    const Transform::WorldState state = t.worldState();
+    const Transform::WorldState state = b->transform->worldState();
     const uint64_t version = state.version;
     const bool changed = version != b->seen;
     // Flags and layers each step; a collider's scale only when its transform changed (the
@@ -99,7 +110,7 @@ void Impl::SyncPoses(bool beforeStep) {
       if (stale) break;
       if (r->onBodyObject)
         stale = changed && !Rescaled(r, state.lossyScale);
-      else if (const Transform::WorldState own = c.transform().worldState(); own.version != r->seen)
+      else if (const Transform::WorldState own = r->transform->worldState(); own.version != r->seen)
         stale = !Rescaled(r, own.lossyScale);
     }
     if (stale) {
@@ -153,7 +164,7 @@ void Impl::SyncPoses(bool beforeStep) {
     bool haveInverse = false;
     auto follow = [&](ColliderRec* r) {
       if (r->onBodyObject) return false;
-      const uint64_t v = r->collider->transform().version();
+      const uint64_t v = r->transform->version();
       if (v == r->seen) return false;
       r->seen = v;
       if (!haveInverse) {
@@ -177,7 +188,6 @@ void Impl::SyncPoses(bool beforeStep) {
     for (ColliderRec* r : b->triggers) triggersMoved = follow(r) || triggersMoved;
     if (triggersMoved && !b->triggers.empty()) PlaceAttached(b, moved ? pivot : PivotPose(b), !beforeStep);
   }
-  if (!dirtyColliders.empty() || !dirtyBodies.empty() || !dirtyJoints.empty()) Sync();
 }
 
 bool Impl::Rescaled(const ColliderRec* r, const Vec3& scale) const {
