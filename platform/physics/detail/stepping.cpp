@@ -117,7 +117,7 @@ void Impl::SyncBodies(bool beforeStep) {
       Invalidate(b);
       continue;
     }
-    if (beforeStep) b->velocityBefore = ToVec(b->bt->getLinearVelocity());
+    if (beforeStep && !b->kinematic) b->velocityBefore = ToVec(b->bt->getLinearVelocity());
     const Pose fromTransform{Vec3(state.matrix[3]), state.rotation};
     const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
     bool moved = false;  // the pivot was placed anew
@@ -137,7 +137,7 @@ void Impl::SyncBodies(bool beforeStep) {
           b->target = pivot;
           // The interpolation pose stays where the body was: the step derives the body's
           // velocity from the move.
-          b->bt->setWorldTransform(ToBt(pivot * Pose{b->com, Quat(1, 0, 0, 0)}));
+          b->bt->setWorldTransform(btTransform(ToBt(pivot.rotation), ToBt(pivot.Apply(b->com))));
           // The step updates the bounds of what is awake; queries before it need them now.
           if (!beforeStep) dynamics.updateSingleAabb(b->bt.get());
           moved = true;
