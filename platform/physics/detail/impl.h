@@ -23,6 +23,7 @@ namespace rd {
 class World;
 class Behaviour;
 class Transform;
+class SceneObject;
 class Collider;
 class Rigidbody;
 class Joint;
@@ -52,6 +53,7 @@ struct ColliderRec {
   Impl* impl = nullptr;
   Collider* collider = nullptr;
   const Transform* transform = nullptr;  // the collider's
+  const SceneObject* sceneObject = nullptr;  // the collider's (its layer is read each step)
   uint32_t serial = 0;
   size_t index = 0;  // in Impl::colliders
   bool dirty = false;

@@ -70,6 +70,7 @@ ColliderRec* Impl::Add(Collider& c) {
   raw->impl = this;
   raw->collider = &c;
   raw->transform = &c.transform();
+  raw->sceneObject = &c.object();
   raw->serial = nextSerial++;
   raw->index = colliders.size();
   colliders.push_back(std::move(r));

@@ -53,7 +53,8 @@ void Impl::PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds) {
 
 // Only what changed is placed: a static collider or a body whose transform version is the one
 // seen at the last placement is left alone (a level's static scenery costs one version read
-// each). Flags and layers are compared every time: they are cheap and have no version.
+// each). Layers are compared every time: they are cheap and have no version. Flags and shape
+// fields need no look: their setters rebuild the record at once.
 void Impl::SyncPoses(bool beforeStep) {
   placed = {};
   {
@@ -69,11 +70,11 @@ void Impl::SyncStatics() {
   for (auto& up : colliders) {
     ColliderRec* r = up.get();
     if (r->dirty || r->body || !r->object) continue;
-    const Collider& c = *r->collider;
-    if (c.isTrigger() != r->trigger || c.object().layer() != r->layer) {
+    if (r->sceneObject->layer() != r->layer) {
       Invalidate(r);
       continue;
     }
+    const Collider& c = *r->collider;
     const Transform::WorldState state = r->transform->worldState();
     if (state.version == r->seen) continue;
     r->seen = state.version;
@@ -105,8 +106,7 @@ void Impl::SyncBodies(bool beforeStep) {
     bool stale = b->kinematic != rb.isKinematic_;
     for (size_t k = 0; k < b->solids.size() + b->triggers.size() && !stale; ++k) {
       ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
-      const Collider& c = *r->collider;
-      stale = c.isTrigger() != r->trigger || c.object().layer() != r->layer;
+      stale = r->sceneObject->layer() != r->layer;
       if (stale) break;
       if (r->onBodyObject)
         stale = changed && !Rescaled(r, state.lossyScale);
