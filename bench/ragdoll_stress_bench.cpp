@@ -76,7 +76,7 @@ Reload TimeReload(int rigs) {
   std::vector<double> un, ld;
   EngineStress s = BuildEngineStress(world, rigs, kStaticBoxes, false);
   world.Step(kStep);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 12; ++i) {
     auto t0 = Clock::now();
     world.UnloadScene(s.scene);
     world.Step(kStep);
@@ -84,6 +84,7 @@ Reload TimeReload(int rigs) {
     s = BuildEngineStress(world, rigs, kStaticBoxes, false);
     world.Step(kStep);
     auto t2 = Clock::now();
+    if (i < 2) continue;  // the first rounds grow the allocator's and Bullet's pools
     un.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     ld.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
@@ -110,16 +111,18 @@ void BM_StressTable(benchmark::State& state) {
     Row("unload + load of the stress level", r30.unload + r30.load, "ms", "<= 4 ms", r30.unload + r30.load <= 4);
     Row("  of which unload", r30.unload, "ms", "", true);
     Row("  of which load (built in code, first step)", r30.load, "ms", "", true);
-    double per10 = 0;
-    for (int n : {10, 30, 60, 120}) {
-      const Reload r = TimeReload(n);
-      if (n == 10) per10 = r.unload / 10;
+    // Linear: each puppet added costs the same to unload, whatever the count; the square
+    // of the puppets would make the late puppets cost about five times the early ones.
+    double unload[4];
+    const int counts[4] = {10, 30, 60, 120};
+    for (int i = 0; i < 4; ++i) {
+      unload[i] = TimeReload(counts[i]).unload;
       char what[64];
-      std::snprintf(what, sizeof what, "  unload with %d puppets, per puppet / at 10", n);
-      const double growth = (r.unload / n) / per10;
-      Row(what, growth, "x", "~1 (linear)", growth < 1.5);
+      std::snprintf(what, sizeof what, "  unload with %d puppets", counts[i]);
+      Row(what, unload[i], "ms", "", true);
     }
-
+    const double early = (unload[1] - unload[0]) / 20, late = (unload[3] - unload[2]) / 60;
+    Row("  cost per puppet, 60..120 / 10..30", late / early, "x", "~1 linear", late / early < 1.5);
     Level alive(kRigs, false);
     RawStress rawAlive(false);
     float t = 0, tr = 0;
@@ -197,17 +200,18 @@ void BM_EngineBusyFrame(benchmark::State& state) {
 BENCHMARK(BM_EngineBusyFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_EngineReload(benchmark::State& state) {
+  const int rigs = static_cast<int>(state.range(0));
   World world;
-  EngineStress s = BuildEngineStress(world, kRigs, kStaticBoxes, false);
+  EngineStress s = BuildEngineStress(world, rigs, kStaticBoxes, false);
   world.Step(kStep);
   for (auto _ : state) {
     world.UnloadScene(s.scene);
     world.Step(kStep);
-    s = BuildEngineStress(world, kRigs, kStaticBoxes, false);
+    s = BuildEngineStress(world, rigs, kStaticBoxes, false);
     world.Step(kStep);
   }
 }
-BENCHMARK(BM_EngineReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineReload)->ArgName("puppets")->Arg(kRigs)->Arg(120)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rd::bench
