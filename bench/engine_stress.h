@@ -105,6 +105,7 @@ inline EngineStress BuildEngineStress(World& world, int rigs = kRigs, int boxes 
     auto* sway = rig.part(HumanoidRig::Pelvis)->AddComponent<Sway>();
     sway->rest = rig.part(HumanoidRig::Pelvis)->transform().localPosition;
     sway->phase = static_cast<float>(r);
+    rig.puppet->animation = sway;  // stopped by a kill, as the game's animation is
     root->AddComponent<Fighter>();
     s.rigs.push_back(rig);
   }

@@ -37,18 +37,31 @@ BENCHMARK(BM_MainSceneWithFirstLevel);
 // The busy level, alive, or with every puppet killed and left to settle.
 struct BusyLevel {
   rd::World world;
+  rd::bench::EngineStress s;
   explicit BusyLevel(bool dead) {
     rd::app::RegisterAllTypes();
-    rd::bench::EngineStress s = rd::bench::BuildEngineStress(world);
+    s = rd::bench::BuildEngineStress(world);
     if (dead)
       for (rd::HumanoidRig& r : s.rigs) r.puppet->Kill();
-    for (int i = 0; i < 400; ++i) world.Step(1.0 / 60);
+    // The dead land and fall asleep (at most a minute): until then Bullet moves their
+    // proxies between its broadphase trees as they stop and start, a node allocation each.
+    for (int i = 0; i < 60 || (dead && !AllAsleep() && i < 3600); ++i) world.Step(1.0 / 60);
+  }
+  bool AllAsleep() const {
+    for (const rd::HumanoidRig& r : s.rigs)
+      for (rd::Rigidbody* b : r.bodies)
+        if (!b->IsSleeping()) return false;
+    return true;
   }
 };
 
 void BM_BusyLevel(benchmark::State& state) {
   BusyLevel level(state.range(0) != 0);
   for (auto _ : state) level.world.Step(1.0 / 60);
+  int sleeping = 0;
+  for (const rd::HumanoidRig& r : level.s.rigs)
+    for (rd::Rigidbody* b : r.bodies) sleeping += b->IsSleeping();
+  state.counters["sleeping"] = sleeping;
 }
 BENCHMARK(BM_BusyLevel)->ArgName("dead")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -94,7 +94,9 @@ Reload TimeReload(int rigs) {
 long AllocationsPerFrames(bool dead) {
   Level level;
   if (dead) level.Kill();
-  for (int i = 0; i < 400; ++i) level.world.Step(kStep);  // the dead land and settle (about 5 s)
+  // The dead land and fall asleep (until then Bullet moves their proxies between its
+  // broadphase trees, one node allocation each time).
+  for (int i = 0; i < (dead ? 1000 : 100); ++i) level.world.Step(kStep);
   const long before = Allocations();
   for (int i = 0; i < 100; ++i) level.world.Step(kStep);
   return Allocations() - before;
