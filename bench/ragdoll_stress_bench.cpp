@@ -134,8 +134,30 @@ void BM_StressTable(benchmark::State& state) {
           rawAlive.Animate(tr += kStep);
           rawAlive.Step();
         });
-    Row("physics step, alive puppets, engine / raw", step.ratio, "x", "<= 1.15", step.ratio <= 1.15);
+    Row("a frame of one physics step, alive, engine / raw", step.ratio, "x", "<= 1.15", step.ratio <= 1.15);
     std::printf("|   (engine %.1f us, raw %.1f us) | | | |\n", step.engine, step.raw);
+
+    // The physics step alone: the pelvises swayed by hand as the behaviours would, then the
+    // engine's simulation and callback delivery, without the rest of the frame.
+    auto& impl = alive.world.Service<PhysicsWorld>().impl();
+    float ts = 0;
+    const Pair physicsOnly = Interleaved(
+        9, 200,
+        [&] {
+          ts += kStep;
+          for (size_t r = 0; r < alive.stress.rigs.size(); ++r) {
+            Transform& pelvis = alive.stress.rigs[r].part(HumanoidRig::Pelvis)->transform();
+            pelvis.localPosition.x = 0.05f * std::sin(ts * 3 + static_cast<float>(r));
+          }
+          impl.Simulate(kStep);
+          impl.Deliver();
+        },
+        [&] {
+          rawAlive.Animate(tr += kStep);
+          rawAlive.Step();
+        });
+    Row("the physics step alone, alive, engine / raw", physicsOnly.ratio, "x", "<= 1.15", physicsOnly.ratio <= 1.15);
+    std::printf("|   (engine %.1f us, raw %.1f us) | | | |\n", physicsOnly.engine, physicsOnly.raw);
 
     PhysicsWorld& physics = alive.world.Service<PhysicsWorld>();
     int sink = 0;
