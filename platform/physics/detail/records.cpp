@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/core/scene_object.h"
@@ -23,6 +24,28 @@ template <class T>
 void EraseValue(std::vector<T*>& v, T* x) {
   auto it = std::find(v.begin(), v.end(), x);
   if (it != v.end()) v.erase(it);
+}
+
+// A new record owned by `all`, knowing its place there, marked dirty for the next Sync.
+template <class Rec>
+Rec* NewRecord(Impl* impl, std::vector<std::unique_ptr<Rec>>& all, std::vector<Rec*>& dirty) {
+  auto r = std::make_unique<Rec>();
+  Rec* raw = r.get();
+  raw->impl = impl;
+  raw->index = all.size();
+  all.push_back(std::move(r));
+  raw->dirty = true;
+  dirty.push_back(raw);
+  return raw;
+}
+
+// Frees the record by moving the last one into its place.
+template <class Rec>
+void DropRecord(std::vector<std::unique_ptr<Rec>>& all, Rec* r) {
+  const size_t i = r->index;
+  std::swap(all[i], all.back());
+  all[i]->index = i;
+  all.pop_back();
 }
 
 }  // namespace
@@ -65,17 +88,11 @@ Impl::~Impl() {
 }
 
 ColliderRec* Impl::Add(Collider& c) {
-  auto r = std::make_unique<ColliderRec>();
-  ColliderRec* raw = r.get();
-  raw->impl = this;
+  ColliderRec* raw = NewRecord(this, colliders, dirtyColliders);
   raw->collider = &c;
   raw->transform = &c.transform();
   raw->sceneObject = &c.object();
   raw->serial = nextSerial++;
-  raw->index = colliders.size();
-  colliders.push_back(std::move(r));
-  raw->dirty = true;
-  dirtyColliders.push_back(raw);
   return raw;
 }
 
@@ -89,23 +106,14 @@ void Impl::Remove(ColliderRec* r) {
     Invalidate(b);
   }
   if (InWorld(r->object.get())) dynamics.removeCollisionObject(r->object.get());
-  size_t i = r->index;
-  std::swap(colliders[i], colliders.back());
-  colliders[i]->index = i;
-  colliders.pop_back();
+  DropRecord(colliders, r);
 }
 
 BodyRec* Impl::Add(Rigidbody& rb) {
-  auto b = std::make_unique<BodyRec>();
-  BodyRec* raw = b.get();
-  raw->impl = this;
+  BodyRec* raw = NewRecord(this, bodies, dirtyBodies);
   raw->rb = &rb;
   raw->transform = &rb.transform();
   raw->serial = nextSerial++;
-  raw->index = bodies.size();
-  bodies.push_back(std::move(b));
-  raw->dirty = true;
-  dirtyBodies.push_back(raw);
   writeOrderDirty = true;
   InvalidateSubtree(rb);
   return raw;
@@ -122,22 +130,13 @@ void Impl::Remove(BodyRec* b) {
     r->body = nullptr;
     Invalidate(r);
   }
-  size_t i = b->index;
-  std::swap(bodies[i], bodies.back());
-  bodies[i]->index = i;
-  bodies.pop_back();
+  DropRecord(bodies, b);
   writeOrderDirty = true;
 }
 
 JointRec* Impl::Add(Joint& jt) {
-  auto j = std::make_unique<JointRec>();
-  JointRec* raw = j.get();
-  raw->impl = this;
+  JointRec* raw = NewRecord(this, joints, dirtyJoints);
   raw->joint = &jt;
-  raw->index = joints.size();
-  joints.push_back(std::move(j));
-  raw->dirty = true;
-  dirtyJoints.push_back(raw);
   return raw;
 }
 
@@ -145,10 +144,7 @@ void Impl::Remove(JointRec* j) {
   TakeOut(j);
   if (j->dirty) EraseValue(dirtyJoints, j);
   EraseValue(waitingJoints, j);
-  size_t i = j->index;
-  std::swap(joints[i], joints.back());
-  joints[i]->index = i;
-  joints.pop_back();
+  DropRecord(joints, j);
 }
 
 void Impl::Invalidate(ColliderRec* r) {
