@@ -1,28 +1,16 @@
 // Frame overhead of the engine itself: 1,000 objects with per-frame callbacks, and heap
-// allocations per steady-state frame (goal: 0).
+// allocations per steady-state frame at the malloc level (goal: 0; `--check` counts them).
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/bench_main.h"
+#include "bench/malloc_counter.h"
 #include "platform/core/world.h"
 #include "platform/tasks/waits.h"
 
 namespace {
-std::atomic<long> g_allocations{0};
-}
 
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
+using rd::bench::Allocations;
 
 class Spinner : public rd::Behaviour {
  public:
@@ -57,20 +45,33 @@ void BM_FrameWith1000Behaviours(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWith1000Behaviours);
 
+long AllocationsIn100Frames() {
+  rd::World w;
+  Populate(w, 1000);
+  for (int i = 0; i < 10; ++i) w.Step(1.0 / 60);
+  const long before = Allocations();
+  for (int i = 0; i < 100; ++i) w.Step(1.0 / 60);
+  return Allocations() - before;
+}
+
 void BM_AllocationsPerSteadyFrame(benchmark::State& state) {
   rd::World w;
   Populate(w, 1000);
   for (int i = 0; i < 10; ++i) w.Step(1.0 / 60);
-  long before = g_allocations.load();
+  long before = Allocations();
   long frames = 0;
   for (auto _ : state) {
     w.Step(1.0 / 60);
     ++frames;
   }
-  double perFrame = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+  double perFrame = static_cast<double>(Allocations() - before) / static_cast<double>(frames);
   state.counters["allocs_per_frame"] = perFrame;
   if (perFrame > 0) state.SkipWithError("steady-state frames allocate");
 }
 BENCHMARK(BM_AllocationsPerSteadyFrame);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return rd::bench::BenchMain(argc, argv, {{"1000 behaviours, 100 frames", AllocationsIn100Frames}});
+}

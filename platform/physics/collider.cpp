@@ -15,6 +15,17 @@ using physics_detail::ShapeKind;
 
 Collider::~Collider() {
   if (physics_) physics_->Unregister(*this);
+  ForgetIgnored();
+}
+
+bool Collider::Ignores(const Collider* other) const {
+  return std::find(ignored_.begin(), ignored_.end(), other) != ignored_.end();
+}
+
+void Collider::ForgetIgnored() {
+  for (const Collider* p : ignored_)
+    if (p != this) std::erase(const_cast<Collider*>(p)->ignored_, this);
+  ignored_.clear();
 }
 
 void Collider::set_isTrigger(bool v) {
@@ -58,9 +69,7 @@ void Collider::OnDeactivate() {
   if (physics_) physics_->Unregister(*this);
 }
 
-void Collider::OnDestroyed() {
-  if (auto* pw = world().FindService<PhysicsWorld>()) pw->Forget(*this);
-}
+void Collider::OnDestroyed() { ForgetIgnored(); }
 
 void BoxCollider::set_size(const Vec3& v) {
   if (size_ == v) return;

@@ -10,6 +10,8 @@
 // static collider follows its transform at each physics step (or PhysicsWorld::SyncTransforms).
 
 #include "platform/core/component.h"
+#include <vector>
+
 #include "platform/core/math.h"
 #include "platform/physics/detail/geometry.h"
 #include "platform/json/codec.h"
@@ -42,6 +44,8 @@ class Collider : public Behaviour {
   Vec3 ClosestPoint(const Vec3& point) const;
   // True while the collider takes part in the physics world.
   bool inPhysics() const { return rec_ != nullptr; }
+  // How many colliders this one is kept from (PhysicsWorld::IgnoreCollision).
+  int ignoredCount() const { return static_cast<int>(ignored_.size()); }
 
   // The shape in world units for an object of lossy scale `scale`, centred on the centre.
   virtual physics_detail::ShapeDims Dims(const Vec3& scale) const = 0;
@@ -68,6 +72,12 @@ class Collider : public Behaviour {
   Vec3 center_{0};
   physics_detail::ColliderRec* rec_ = nullptr;
   PhysicsWorld* physics_ = nullptr;
+  // The colliders this one is kept from, each listing this one in turn. A handful at most
+  // (a puppet's other muscles), so a scan beats any set; a collider leaving clears its
+  // entries from its partners only.
+  std::vector<const Collider*> ignored_;
+  bool Ignores(const Collider* other) const;
+  void ForgetIgnored();
 };
 
 class BoxCollider final : public Collider {

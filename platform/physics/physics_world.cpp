@@ -105,83 +105,53 @@ void PhysicsWorld::set_gravity(const Vec3& g) {
 
 namespace {
 
-struct RayFilter : btCollisionWorld::RayResultCallback {
-  Impl* impl;
-  uint32_t mask;
-  bool triggers;
-  RayFilter(Impl* i, uint32_t m, bool t) : impl(i), mask(m), triggers(t) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return impl->RayMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-  }
-  physics_detail::ColliderRec* Accept(const btCollisionWorld::LocalRayResult& r) const {
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    physics_detail::ColliderRec* rec = impl->RecOf(r.m_collisionObject, child);
-    if (!rec || !InMask(mask, rec->collider->object().layer())) return nullptr;
-    return rec;
-  }
-  static Vec3 Normal(const btCollisionWorld::LocalRayResult& r, bool inWorld) {
-    btVector3 n = inWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return SafeNormalize(ToVec(n));
-  }
-};
-
-struct NearestRay : RayFilter {
+struct NearestRay : physics_detail::RayVisitor {
   physics_detail::ColliderRec* rec = nullptr;
+  float distance = 0;
   Vec3 normal{0};
-  using RayFilter::RayFilter;
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
-    physics_detail::ColliderRec* hit = Accept(r);
-    if (!hit) return m_closestHitFraction;
-    rec = hit;
-    normal = Normal(r, inWorld);
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    return r.m_hitFraction;
+  using RayVisitor::RayVisitor;
+  float Hit(physics_detail::ColliderRec* r, float d, const Vec3& n) override {
+    if (rec && d >= distance) return limit;
+    rec = r;
+    distance = d;
+    normal = n;
+    return d;
   }
 };
 
-// Keeps the nearest `capacity` hits in the caller's buffer, sorted, shrinking the ray to
-// the farthest kept hit once full.
-struct AllRays : RayFilter {
+// Keeps the nearest `capacity` hits in the caller's buffer, sorted by distance, shrinking
+// the ray to the farthest kept hit once full. The buffer's own distances are the sort keys,
+// so nothing else is stored.
+struct AllRays : physics_detail::RayVisitor {
   RaycastHit* buffer;
-  float* fractions;
   int capacity;
   int count = 0;
-  Vec3 from, to;
-  float length;
-  AllRays(Impl* i, uint32_t m, bool t, RaycastHit* b, float* f, int c, Vec3 f0, Vec3 t0, float len)
-      : RayFilter(i, m, t), buffer(b), fractions(f), capacity(c), from(f0), to(t0), length(len) {}
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
-    physics_detail::ColliderRec* hit = Accept(r);
-    if (!hit) return m_closestHitFraction;
-    const float f = r.m_hitFraction;
+  Vec3 from, dir;
+  AllRays(float l, uint32_t m, bool t, RaycastHit* b, int c, const Vec3& f, const Vec3& d)
+      : RayVisitor(l, m, t), buffer(b), capacity(c), from(f), dir(d) {}
+  float Hit(physics_detail::ColliderRec* r, float d, const Vec3& n) override {
     int at = count;
-    while (at > 0 && fractions[at - 1] > f) --at;
-    if (at >= capacity) return m_closestHitFraction;
+    while (at > 0 && buffer[at - 1].distance > d) --at;
+    if (at >= capacity) return limit;
     const int last = std::min(count, capacity - 1);
-    for (int k = last; k > at; --k) {
-      buffer[k] = std::move(buffer[k - 1]);
-      fractions[k] = fractions[k - 1];
-    }
+    for (int k = last; k > at; --k) buffer[k] = std::move(buffer[k - 1]);
     RaycastHit& h = buffer[at];
-    h.point = from + (to - from) * f;
-    h.normal = Normal(r, inWorld);
-    h.distance = f * length;
-    h.collider = Ref<Collider>(hit->collider);
-    h.rigidbody = Ref<Rigidbody>(hit->body ? hit->body->rb : nullptr);
-    fractions[at] = f;
+    h.point = from + dir * d;
+    h.normal = n;
+    h.distance = d;
+    h.collider = Ref<Collider>(r->collider);
+    h.rigidbody = Ref<Rigidbody>(r->body ? r->body->rb : nullptr);
     count = std::min(count + 1, capacity);
-    m_collisionObject = r.m_collisionObject;
-    if (count == capacity) m_closestHitFraction = fractions[capacity - 1];
-    return m_closestHitFraction;
+    return count == capacity ? buffer[capacity - 1].distance : limit;
   }
 };
 
-bool RaySegment(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3& to, float& length) {
+// The unit direction and the length of a query ray; false for no ray at all.
+bool RaySegment(const Vec3& direction, float maxDistance, Vec3& dir, float& length) {
   float len = glm::length(direction);
   if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
   length = std::min(maxDistance, physics_detail::kMaxRayLength);
-  to = origin + direction / len * length;
+  dir = direction / len;
   return true;
 }
 
@@ -190,40 +160,29 @@ bool RaySegment(const Vec3& origin, const Vec3& direction, float maxDistance, Ve
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                            RaycastHit& out, QueryTriggers triggers) {
   impl_->Sync();
-  Vec3 to;
+  Vec3 dir;
   float length;
-  if (!RaySegment(origin, direction, maxDistance, to, length)) return false;
-  NearestRay cb(impl_.get(), mask, triggers == QueryTriggers::Collide);
-  impl_->dynamics.rayTest(ToBt(origin), ToBt(to), cb);
-  if (!cb.rec) return false;
-  const float f = cb.m_closestHitFraction;
-  out.point = origin + (to - origin) * f;
-  out.normal = cb.normal;
-  out.distance = f * length;
-  out.collider = Ref<Collider>(cb.rec->collider);
-  out.rigidbody = Ref<Rigidbody>(cb.rec->body ? cb.rec->body->rb : nullptr);
+  if (!RaySegment(direction, maxDistance, dir, length)) return false;
+  NearestRay ray(length, mask, triggers == QueryTriggers::Collide);
+  impl_->CastRay(origin, dir, ray);
+  if (!ray.rec) return false;
+  out.point = origin + dir * ray.distance;
+  out.normal = ray.normal;
+  out.distance = ray.distance;
+  out.collider = Ref<Collider>(ray.rec->collider);
+  out.rigidbody = Ref<Rigidbody>(ray.rec->body ? ray.rec->body->rb : nullptr);
   return true;
 }
 
 int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* buffer,
                                   int capacity, LayerMask mask, QueryTriggers triggers) {
   impl_->Sync();
-  Vec3 to;
+  Vec3 dir;
   float length;
-  if (capacity <= 0 || !buffer || !RaySegment(origin, direction, maxDistance, to, length)) return 0;
-  // Hit fractions of the kept hits, beside the caller's buffer: a fixed block for the usual
-  // small buffers, the heap only for large ones.
-  constexpr int kInline = 64;
-  float inlineFractions[kInline];
-  std::unique_ptr<float[]> heap;
-  float* fractions = inlineFractions;
-  if (capacity > kInline) {
-    heap = std::make_unique<float[]>(static_cast<size_t>(capacity));
-    fractions = heap.get();
-  }
-  AllRays cb(impl_.get(), mask, triggers == QueryTriggers::Collide, buffer, fractions, capacity, origin, to, length);
-  impl_->dynamics.rayTest(ToBt(origin), ToBt(to), cb);
-  return cb.count;
+  if (capacity <= 0 || !buffer || !RaySegment(direction, maxDistance, dir, length)) return 0;
+  AllRays ray(length, mask, triggers == QueryTriggers::Collide, buffer, capacity, origin, dir);
+  impl_->CastRay(origin, dir, ray);
+  return ray.count;
 }
 
 void PhysicsWorld::OverlapSphere(const Vec3& centre, float radius, LayerMask mask, std::vector<Collider*>& out,
@@ -272,25 +231,22 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 }
 
 void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ignore) {
-  const Collider* p = &a;
-  const Collider* q = &b;
-  if (p > q) std::swap(p, q);
-  bool changed = ignore ? impl_->ignored.insert({p, q}).second : impl_->ignored.erase({p, q}) > 0;
-  if (!changed) return;
-  for (const Collider* c : {p, q})
+  if (a.Ignores(&b) == ignore) return;
+  auto& p = const_cast<Collider&>(a);
+  auto& q = const_cast<Collider&>(b);
+  if (ignore) {
+    p.ignored_.push_back(&q);
+    if (&p != &q) q.ignored_.push_back(&p);
+  } else {
+    std::erase(p.ignored_, &q);
+    std::erase(q.ignored_, &p);
+  }
+  // Pairs that already met were filtered without this: rebuild both.
+  for (const Collider* c : {&a, &b})
     if (c->rec_) impl_->Invalidate(c->rec_);
 }
 
-void PhysicsWorld::Forget(const Collider& c) {
-  std::erase_if(impl_->ignored, [&](const auto& p) { return p.first == &c || p.second == &c; });
-}
-
-bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
-  const Collider* p = &a;
-  const Collider* q = &b;
-  if (p > q) std::swap(p, q);
-  return impl_->ignored.count({p, q}) > 0;
-}
+bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const { return a.Ignores(&b); }
 
 void PhysicsWorld::SyncTransforms() {
   impl_->Sync();

@@ -16,7 +16,10 @@
 //   - a trigger pair (either is a trigger): Behaviour::OnTriggerEnter(other) once when the
 //     two begin to overlap; a body resting inside is not reported again until it has left;
 //   - a solid pair: Behaviour::OnContact(collision) once when the touch begins, and
-//     Rigidbody::OnContactStep on every step of the touch.
+//     Rigidbody::OnContactStep on every step of the touch (on its first step only, for a
+//     body with continuingStaticContacts off touching a collider without a body).
+// A touch begins at a separation of 1 mm or less. A kinematic sweep that passes through a
+// collider reports it without leaving the pair touching, so passing back is a new touch.
 // Each is delivered to the behaviours of the collider's object and of its attached body's
 // object (once when they are the same), for both sides, skipping behaviours that are not
 // active-and-enabled and pairs of which a collider has stopped taking part during delivery.
@@ -26,7 +29,8 @@
 // (colliders added since are placed at their transforms when first queried). All of them
 // take a layer mask tested against each collider's own object layer, and follow one
 // trigger rule: triggers are ignored unless QueryTriggers::Collide is passed. A ray that
-// starts inside a collider does not hit that collider.
+// starts inside a collider (or on its surface) does not hit that collider. Rays meet boxes,
+// spheres and capsules exactly (closed-form tests over the broadphase trees).
 
 #include <cstdint>
 #include <memory>
@@ -111,7 +115,6 @@ class PhysicsWorld {
   void Register(Collider& c);
   void Unregister(Collider& c);
   void Reshape(Collider& c);
-  void Forget(const Collider& c);
   void Register(Rigidbody& b);
   void Unregister(Rigidbody& b);
   void Register(Joint& j);

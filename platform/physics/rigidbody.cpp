@@ -25,7 +25,7 @@ BodyRec* Built(BodyRec* rec, PhysicsWorld* physics) {
 }
 }  // namespace
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() : OnContactStep(*this, "OnContactStep") {}
 
 Rigidbody::~Rigidbody() {
   if (physics_) physics_->Unregister(*this);

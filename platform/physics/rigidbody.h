@@ -13,7 +13,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/events/event.h"
+#include "platform/physics/guarded_event.h"
 #include "platform/json/codec.h"
 
 namespace rd {
@@ -99,8 +99,13 @@ class Rigidbody final : public Behaviour {
   // Raised every physics step while one of this body's solid colliders touches another
   // collider, after the step's behaviour callbacks of that pair. The flag is false on the
   // first step of a touch and true on every later step of the same touch. The Collision
-  // describes the other party; the reference is valid for the call only.
-  Event<const Collision&, bool> OnContactStep;
+  // describes the other party; the reference is valid for the call only. A throwing handler
+  // is logged and fails alone.
+  GuardedEvent<const Collision&, bool> OnContactStep;
+  // Whether OnContactStep goes on after the first step of a touch with a static collider
+  // (one with no body). A puppet turns this off for its muscles: a foot standing on the
+  // floor then costs nothing per step. Code only, not scene data.
+  bool continuingStaticContacts = true;
 
   template <class F>
   static void Describe(F& f) {

@@ -20,7 +20,7 @@ namespace {
 constexpr float kPoseGain = 0.3f;
 }  // namespace
 
-Puppet::Puppet() = default;
+Puppet::Puppet() : OnMuscleCollision(*this, "OnMuscleCollision") {}
 Puppet::~Puppet() = default;
 
 int Puppet::AddMuscle(std::string name, Rigidbody& body, Joint* joint, int parent) {
@@ -33,24 +33,39 @@ int Puppet::AddMuscle(std::string name, Rigidbody& body, Joint* joint, int paren
   muscles_.push_back(std::move(m));
   const int index = static_cast<int>(muscles_.size()) - 1;
   if (isAlive()) body.set_isKinematic(true);
+  body.continuingStaticContacts = false;
   if (isActiveAndEnabled()) {
-    Listen(index);
+    if (listening_) Listen(index);
     if (isAlive() || !settings_.enableInternalCollisions) IgnoreInternal(true, index);
   }
   return index;
 }
 
 void Puppet::OnActivate() {
-  connections_.clear();
-  for (int i = 0; i < static_cast<int>(muscles_.size()); ++i) {
-    if (isAlive())
-      if (Rigidbody* rb = muscles_[static_cast<size_t>(i)].rigidbody.get()) rb->set_isKinematic(true);
-    Listen(i);
+  for (const Muscle& m : muscles_) {
+    Rigidbody* rb = m.rigidbody.get();
+    if (!rb) continue;
+    if (isAlive()) rb->set_isKinematic(true);
+    rb->continuingStaticContacts = false;
   }
+  listening_ = false;
+  SyncListening();
   if (isAlive() || !settings_.enableInternalCollisions) IgnoreInternal(true);
 }
 
-void Puppet::OnDeactivate() { connections_.clear(); }
+void Puppet::OnDeactivate() {
+  connections_.clear();
+  listening_ = false;
+}
+
+void Puppet::SyncListening() {
+  const bool wanted = OnMuscleCollision.HasSubscribers();
+  if (wanted == listening_) return;
+  connections_.clear();
+  listening_ = wanted;
+  if (wanted)
+    for (int i = 0; i < static_cast<int>(muscles_.size()); ++i) Listen(i);
+}
 
 void Puppet::Listen(int index) {
   Rigidbody* rb = muscles_[static_cast<size_t>(index)].rigidbody.get();
@@ -80,10 +95,11 @@ void Puppet::IgnoreInternal(bool ignore, int onlyMuscle) {
   PhysicsWorld& physics = world().Service<PhysicsWorld>();
   std::vector<Collider*> a, b;
   const int n = static_cast<int>(muscles_.size());
-  for (int i = 0; i < n; ++i) {
+  // Every pair once; with `onlyMuscle`, the pairs it is part of (a muscle being added).
+  for (int i = onlyMuscle >= 0 ? onlyMuscle : 0; i < (onlyMuscle >= 0 ? onlyMuscle + 1 : n); ++i) {
     CollidersOf(i, a);
-    for (int j = i + 1; j < n; ++j) {
-      if (onlyMuscle >= 0 && i != onlyMuscle && j != onlyMuscle) continue;
+    for (int j = onlyMuscle >= 0 ? 0 : i + 1; j < n; ++j) {
+      if (j == i) continue;
       CollidersOf(j, b);
       for (Collider* x : a)
         for (Collider* y : b) physics.IgnoreCollision(*x, *y, ignore);
@@ -123,6 +139,7 @@ float Puppet::muscleWeight() const {
 }
 
 void Puppet::OnPhysicsStep() {
+  SyncListening();
   if (isAlive()) return;
   const float w = muscleWeight();
   if (w > 0) {

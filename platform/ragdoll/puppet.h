@@ -14,14 +14,18 @@
 //
 // OnMuscleCollision is raised once per physics step for every contact of a muscle with a
 // collider that is not one of this puppet's muscles: isContinuing is false on the first step
-// of a touch and true on every later step of the same touch.
+// of a touch and true on every later step of the same touch. A touch with a static collider
+// (one without a rigid body: the floor, a wall) is reported on its first step only, so a
+// standing puppet's feet cost nothing per step. The muscles' contacts are listened to only
+// while OnMuscleCollision has handlers (checked at each physics step); a throwing handler
+// is logged and fails alone.
 
 #include <string>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/events/event.h"
+#include "platform/physics/guarded_event.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 
@@ -91,7 +95,7 @@ class Puppet final : public Behaviour {
   // fading after a kill.
   float muscleWeight() const;
 
-  Event<const MuscleCollision&> OnMuscleCollision;
+  GuardedEvent<const MuscleCollision&> OnMuscleCollision;
 
   template <class F>
   static void Describe(F& f) {
@@ -105,6 +109,8 @@ class Puppet final : public Behaviour {
 
  private:
   void Listen(int index);
+  // Listens to the muscles' contacts exactly while someone listens to this puppet.
+  void SyncListening();
   void IgnoreInternal(bool ignore, int onlyMuscle = -1);
   void CollidersOf(int index, std::vector<Collider*>& out) const;
   int MuscleOf(const Rigidbody* body) const;
@@ -119,6 +125,7 @@ class Puppet final : public Behaviour {
   bool resting_ = false;  // put to sleep; contacts wake it
   std::vector<Quat> deathPose_;  // each muscle's rotation relative to its parent at the kill
   std::vector<Connection> connections_;
+  bool listening_ = false;
 };
 
 }  // namespace rd

@@ -81,7 +81,11 @@ void Impl::Gather() {
     const bool was = p < touching.size() && touching[p].key == samples[i].key;
     if (was) ++p;
     if (was || samples[i].separation <= kEnterSeparation) {
-      nextTouching.push_back({samples[i].key, samples[i].a, samples[i].b});
+      // A pair met only on a sweep's way is reported but not left touching: the mover ended
+      // the step elsewhere, and passing through again is a new touch.
+      const bool ended = std::any_of(samples.begin() + static_cast<ptrdiff_t>(i), samples.begin() + static_cast<ptrdiff_t>(j),
+                                     [](const Sample& s) { return !s.swept; });
+      if (ended) nextTouching.push_back({samples[i].key, samples[i].a, samples[i].b});
       AddEvent(i, j, !was);
     }
     i = j;
@@ -95,8 +99,12 @@ void Impl::AddEvent(size_t first, size_t last, bool fresh) {
   ColliderRec* b = s.b;
   const bool trigger = a->trigger || b->trigger;
   if (trigger && !fresh) return;
-  const bool stepA = !trigger && a->body && a->body->rb->OnContactStep.HasSubscribers();
-  const bool stepB = !trigger && b->body && b->body->rb->OnContactStep.HasSubscribers();
+  auto steps = [fresh](const ColliderRec* self, const ColliderRec* other) {
+    const Rigidbody* rb = self->body ? self->body->rb : nullptr;
+    return rb && (fresh || other->body || rb->continuingStaticContacts) && rb->OnContactStep.HasSubscribers();
+  };
+  const bool stepA = !trigger && steps(a, b);
+  const bool stepB = !trigger && steps(b, a);
   if (!fresh && !stepA && !stepB) return;
   PendingEvent& e = events.emplace_back();
   e.trigger = trigger;
@@ -171,30 +179,34 @@ void Impl::SendContact(Collider& self, const Collision& collision) {
 
 void Impl::Deliver() {
   // Handlers may change the world freely: everything they could invalidate was copied out
-  // by Gather, and colliders are looked up again through their Refs.
+  // by Gather, and after every call the colliders and bodies are looked up again through
+  // their Refs (a handler may switch either party off, or destroy it). Each handler fails
+  // alone: behaviours through SendToBehaviours, step listeners through their GuardedEvent.
   for (size_t k = 0; k < events.size(); ++k) {
     const PendingEvent& e = events[k];
-    auto taking = [](Collider* c) { return c && c->inPhysics(); };
-    Collider* a = e.a.get();
-    Collider* b = e.b.get();
-    if (!taking(a) || !taking(b)) continue;
+    auto taking = [&e] {
+      Collider* a = e.a.get();
+      Collider* b = e.b.get();
+      return a && b && a->inPhysics() && b->inPhysics();
+    };
+    if (!taking()) continue;
     if (e.trigger) {
-      SendTrigger(*a, *b);
-      if (taking(a) && taking(b)) SendTrigger(*b, *a);
+      SendTrigger(*e.a.get(), *e.b.get());
+      if (taking()) SendTrigger(*e.b.get(), *e.a.get());
       continue;
     }
-    Rigidbody* bodyA = BodyFor(*a);
-    Rigidbody* bodyB = BodyFor(*b);
-    const Collision aboutB = About(*b, bodyB, e.velocityB, e.velocityA, e, false);
-    const Collision aboutA = About(*a, bodyA, e.velocityA, e.velocityB, e, true);
+    Collider& a = *e.a.get();
+    Collider& b = *e.b.get();
+    const Collision aboutB = About(b, BodyFor(b), e.velocityB, e.velocityA, e, false);
+    const Collision aboutA = About(a, BodyFor(a), e.velocityA, e.velocityB, e, true);
     if (e.fresh) {
-      SendContact(*a, aboutB);
-      if (taking(a) && taking(b)) SendContact(*b, aboutA);
+      SendContact(a, aboutB);
+      if (taking()) SendContact(*e.b.get(), aboutA);
     }
-    if (e.stepA && bodyA && taking(a) && taking(b))
-      CallGuarded(*bodyA, "contact step", [&] { bodyA->OnContactStep.Raise(aboutB, !e.fresh); });
-    if (e.stepB && bodyB && taking(a) && taking(b))
-      CallGuarded(*bodyB, "contact step", [&] { bodyB->OnContactStep.Raise(aboutA, !e.fresh); });
+    if (e.stepA && taking())
+      if (Rigidbody* body = BodyFor(*e.a.get())) body->OnContactStep.Raise(aboutB, !e.fresh);
+    if (e.stepB && taking())
+      if (Rigidbody* body = BodyFor(*e.b.get())) body->OnContactStep.Raise(aboutA, !e.fresh);
   }
   events.clear();
 }

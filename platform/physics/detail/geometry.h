@@ -36,6 +36,11 @@ struct Pose {
   }
 };
 
+// Where the ray `origin + t * dir` (shape frame, `dir` of unit length) enters the shape, for
+// 0 <= t <= maxT: the distance `t` and the outward unit normal there. A ray that starts
+// inside the shape, or on its surface, does not hit it. Exact up to float rounding.
+bool RayEnter(const ShapeDims& s, const Vec3& origin, const Vec3& dir, float maxT, float& t, Vec3& normal);
+
 // Point of the shape nearest to `p` (both in the shape frame); `p` itself when inside.
 Vec3 ClosestPointLocal(const ShapeDims& s, const Vec3& p);
 float Volume(const ShapeDims& s);

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -24,6 +23,7 @@ namespace rd {
 class World;
 class Behaviour;
 class Transform;
+class SceneObject;
 class Collider;
 class Rigidbody;
 class Joint;
@@ -52,6 +52,8 @@ struct JointRec;
 struct ColliderRec {
   Impl* impl = nullptr;
   Collider* collider = nullptr;
+  const Transform* transform = nullptr;  // the collider's
+  const SceneObject* sceneObject = nullptr;  // the collider's (its layer is read each step)
   uint32_t serial = 0;
   size_t index = 0;  // in Impl::colliders
   bool dirty = false;
@@ -59,6 +61,7 @@ struct ColliderRec {
   BodyRec* body = nullptr;  // the body it is built into, if any
   // As built:
   ShapeDims dims;
+  Vec3 scale{1};  // the transform's lossy scale the dims were made for
   int layer = 0;
   bool trigger = false;
   std::unique_ptr<btCollisionShape> shape;
@@ -70,11 +73,13 @@ struct ColliderRec {
   bool onBodyObject = false;
   int child = -1;
   Pose world;  // static colliders: the shape frame as last placed
+  uint64_t seen = 0;  // the transform's version when last placed or followed
 };
 
 struct BodyRec {
   Impl* impl = nullptr;
   Rigidbody* rb = nullptr;
+  const Transform* transform = nullptr;  // the body's
   uint32_t serial = 0;
   size_t index = 0;
   bool dirty = false;
@@ -97,6 +102,7 @@ struct BodyRec {
   Vec3 velocityBefore{0};  // dynamic: linear velocity before this step's solver
   Pose written;        // dynamic: pivot pose last written to the transform
   bool hasWritten = false;
+  uint64_t seen = 0;   // the transform's version when last placed or written
 };
 
 struct JointRec {
@@ -117,6 +123,7 @@ struct Sample {
   float separation = 0;
   Vec3 point{0};
   Vec3 normal{0, 1, 0};  // from b towards a
+  bool swept = false;    // met on the way by a kinematic sweep, not where the step ended
 };
 
 struct PairState {
@@ -136,6 +143,18 @@ struct PendingEvent {
   Vec3 velocityB{0};
   int count = 0;
   std::array<ContactPoint, Collision::kMaxContacts> points{};  // normals from b towards a
+};
+
+// Receives a ray's hits from Impl::CastRay, in no order, and says how far the ray still
+// matters (the walk skips what lies beyond).
+struct RayVisitor {
+  float limit;  // metres along the ray
+  uint32_t mask;
+  bool triggers;
+  RayVisitor(float l, uint32_t m, bool t) : limit(l), mask(m), triggers(t) {}
+  virtual ~RayVisitor() = default;
+  // A hit at `distance`, normal of unit length; returns the new limit.
+  virtual float Hit(ColliderRec* r, float distance, const Vec3& normal) = 0;
 };
 
 struct PairFilter : btOverlapFilterCallback {
@@ -169,10 +188,14 @@ struct Impl {
   std::vector<JointRec*> scratchJoints;
   std::vector<BodyRec*> writeOrder;  // bodies, parents before children
   bool writeOrderDirty = false;
+  // What the last pose sync placed from transforms (for tests and benchmarks).
+  struct Placed {
+    int statics = 0;
+    int bodies = 0;
+  } placed;
   uint32_t nextSerial = 1;
 
   std::array<uint32_t, 32> layerMatrix{};
-  std::set<std::pair<const Collider*, const Collider*>> ignored;
 
   std::vector<Sample> samples;
   std::vector<Sample> sweepSamples;  // found by this step's kinematic sweeps
@@ -181,6 +204,7 @@ struct Impl {
   std::vector<PendingEvent> events;
   std::vector<Behaviour*> recipients;
   btAlignedObjectArray<const btDbvtNode*> nodeStack;
+  btAlignedObjectArray<const btDbvtNode*> rayStack;
 
   // --- records
   ColliderRec* Add(Collider& c);
@@ -208,6 +232,10 @@ struct Impl {
   // --- stepping
   void Simulate(float dt);
   void SyncPoses(bool beforeStep);
+  void SyncStatics();
+  void SyncBodies(bool beforeStep);
+  // Whether the collider's built shape still fits its transform's scale.
+  bool Rescaled(const ColliderRec* r, const Vec3& lossyScale) const;
   void PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds = true);
   void Sweep(BodyRec* b, const Pose& from, const Pose& to);
   void WriteBack();
@@ -230,6 +258,10 @@ struct Impl {
   Pose ShapeWorldPose(const ColliderRec* r) const;
   Vec3 ClosestPoint(const ColliderRec* r, const Vec3& p) const;
   bool RayMayHit(const btCollisionObject* o, uint32_t mask, bool triggers) const;
+  // A ray from `from` along the unit `dir`, for visit.limit metres.
+  void CastRay(const Vec3& from, const Vec3& dir, RayVisitor& visit);
+  void RayShape(ColliderRec* r, const btCollisionObject* o, const btCollisionShape* shape, const btTransform& frame,
+                const Vec3& from, const Vec3& dir, RayVisitor& visit);
   template <class Fn>
   void ForEachOverlap(const Vec3& centre, float radius, uint32_t mask, bool triggers, Fn&& fn);
 
@@ -240,6 +272,12 @@ struct Impl {
   void AddTorque(BodyRec* b, const Vec3& t, ForceMode mode);
   void Explode(BodyRec* b, float strength, const Vec3& centre, float radius, float up, ForceMode mode);
 };
+
+// Friction of every collider and body.
+inline constexpr float kFriction = 0.6f;
+
+// Bullet's per-child filter inside compounds: whether two child shapes may meet.
+bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1);
 
 // World pose of a transform (without its scale).
 Pose PoseOf(const Transform& t);

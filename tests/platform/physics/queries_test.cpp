@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <ostream>
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/scene_object.h"
@@ -150,6 +151,19 @@ TEST_F(QueryTest, NonAllocKeepsTheNearestHitsInOrderWithoutAllocating) {
   EXPECT_EQ(hits, 300);
   EXPECT_EQ(found, 300);
   EXPECT_EQ(g_allocations, 0);
+
+  // Whatever the caller's buffer holds: a large one once needed a side array on the heap.
+  for (int capacity : {1, 64, 65, 500}) {
+    SCOPED_TRACE(capacity);
+    std::vector<RaycastHit> large(static_cast<size_t>(capacity));
+    g_allocations = 0;
+    g_counting = true;
+    const int n = physics.RaycastNonAlloc({0, 0, 0}, {1, 0, 0}, 100, large.data(), capacity, kAllLayers,
+                                          QueryTriggers::Collide);
+    g_counting = false;
+    EXPECT_EQ(n, std::min(capacity, 3));
+    EXPECT_EQ(g_allocations, 0);
+  }
 }
 
 TEST_F(PhysicsTest, CompoundBodyChildrenAreHitByTheirOwnLayers) {

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <ostream>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/core/layers.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/joint.h"
@@ -280,6 +282,100 @@ TEST_F(PuppetTest, InstantiatedRigIsAPuppetOfItsOwnParts) {
   rig.puppet->Kill();
   Frames(20);
   EXPECT_LT(WorstJointGap(rig), 0.05f);
+}
+
+}  // namespace
+}  // namespace rd
+
+namespace rd {
+namespace {
+
+// Each muscle is kept from the other ten; destroying a puppet, alive or dead, takes its
+// pairs away with it and leaves the other puppets' pairs and an outsider's alone.
+TEST_F(PuppetTest, DestroyingPuppetsLeavesNoIgnoredPairBehind) {
+  std::vector<HumanoidRig> rigs;
+  for (int i = 0; i < 3; ++i) rigs.push_back(Build({3.f * static_cast<float>(i), 0, 0}));
+  SceneObject* outsider = world.CreateObject("blade");
+  auto* blade = outsider->AddComponent<SphereCollider>();
+  for (const HumanoidRig& rig : rigs)
+    physics.IgnoreCollision(*blade, *rig.part(HumanoidRig::Head)->GetComponent<Collider>());
+  Frames(1);
+  auto counts = [](const HumanoidRig& rig) {
+    std::vector<int> n;
+    for (SceneObject* part : rig.parts) n.push_back(part->GetComponent<Collider>()->ignoredCount());
+    return n;
+  };
+  std::vector<int> alive(kHumanoidMuscleCount, kHumanoidMuscleCount - 1);
+  alive[HumanoidRig::Head] += 1;  // and the blade
+  EXPECT_EQ(counts(rigs[2]), alive);
+  EXPECT_EQ(blade->ignoredCount(), 3);
+
+  rigs[1].puppet->Kill();
+  Frames(2);
+  world.Destroy(&rigs[0].puppet->object());
+  world.Destroy(&rigs[1].puppet->object());
+  Frames(1);
+  EXPECT_EQ(blade->ignoredCount(), 1);
+  EXPECT_EQ(counts(rigs[2]), alive);
+  EXPECT_TRUE(physics.GetIgnoreCollision(*blade, *rigs[2].part(HumanoidRig::Head)->GetComponent<Collider>()));
+
+  world.Destroy(&rigs[2].puppet->object());
+  Frames(1);
+  EXPECT_EQ(blade->ignoredCount(), 0);
+  EXPECT_EQ(physics.colliderCount(), 1);
+}
+
+// Standing on the floor is one touch per foot, not one report per foot per step; a touch
+// with a body keeps reporting (the fresh-then-continuing test above).
+TEST_F(PuppetTest, AStandingPuppetReportsTheFloorOncePerFoot) {
+  BoxCollider* floor = Floor();
+  Build({0, 0, 0});
+  Frames(20);
+  int fresh = 0;
+  for (const Touch& t : touches) {
+    EXPECT_EQ(t.other, floor);
+    EXPECT_FALSE(t.continuing) << "muscle " << t.muscle;
+    fresh += !t.continuing;
+  }
+  EXPECT_GE(fresh, 2) << "both feet";
+  EXPECT_LE(fresh, 4);
+}
+
+// Nobody listening to the puppet: its muscles' contact steps are not listened to either.
+TEST_F(PuppetTest, MusclesAreListenedToOnlyWhileThePuppetIs) {
+  HumanoidRig rig = Build({0, 0, 0});
+  Rigidbody* head = rig.body(HumanoidRig::Head);
+  Frames(1);
+  EXPECT_EQ(head->OnContactStep.SubscriberCount(), 1u);
+  listening.Disconnect();
+  Frames(1);
+  EXPECT_EQ(head->OnContactStep.SubscriberCount(), 0u);
+  Connection again = rig.puppet->OnMuscleCollision.Subscribe([](const MuscleCollision&) {});
+  Frames(1);
+  EXPECT_EQ(head->OnContactStep.SubscriberCount(), 1u);
+}
+
+// Every muscle-collision handler runs though another throws (anything) or destroys the
+// puppet's object; the errors are logged with the puppet (named as its object).
+TEST_F(PuppetTest, AFailingMuscleCollisionHandlerFailsAlone) {
+  log::LogCapture cap;
+  HumanoidRig rig = Build({0, 0, 0});
+  std::vector<Connection> handlers;
+  handlers.push_back(rig.puppet->OnMuscleCollision.Subscribe([](const MuscleCollision&) { throw std::runtime_error("no arm"); }));
+  handlers.push_back(rig.puppet->OnMuscleCollision.Subscribe([](const MuscleCollision&) { throw "a string"; }));
+  handlers.push_back(rig.puppet->OnMuscleCollision.Subscribe([&](const MuscleCollision&) { world.Destroy(&rig.puppet->object()); }));
+  int after = 0;
+  handlers.push_back(rig.puppet->OnMuscleCollision.Subscribe([&](const MuscleCollision&) { ++after; }));
+  SceneObject* arm = world.CreateObject("arm");
+  arm->transform().localPosition = {0.1f, 1.7f, 0};  // in the head
+  arm->AddComponent<Rigidbody>()->set_isKinematic(true);
+  arm->AddComponent<BoxCollider>()->set_size({0.1f, 0.1f, 0.1f});
+  Frames(3);
+  ASSERT_EQ(touches.size(), 1u) << "one step of contact, then the puppet was gone";
+  EXPECT_EQ(after, 1);
+  EXPECT_TRUE(cap.ErrorContains("OnMuscleCollision of enemy: no arm"));
+  EXPECT_TRUE(cap.ErrorContains("OnMuscleCollision of enemy: unknown error"));
+  EXPECT_EQ(cap.errors.size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// Records: one per collider, body and joint taking part; adding, removing and marking them
+// for a rebuild. The world's lifetime is here too.
+
+#include "platform/physics/detail/impl.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/core/scene_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/rigidbody.h"
+
+namespace rd::physics_detail {
+namespace {
+
+constexpr float kGravity = -9.81f;
+
+template <class T>
+void EraseValue(std::vector<T*>& v, T* x) {
+  auto it = std::find(v.begin(), v.end(), x);
+  if (it != v.end()) v.erase(it);
+}
+
+// A new record owned by `all`, knowing its place there, marked dirty for the next Sync.
+template <class Rec>
+Rec* NewRecord(Impl* impl, std::vector<std::unique_ptr<Rec>>& all, std::vector<Rec*>& dirty) {
+  auto r = std::make_unique<Rec>();
+  Rec* raw = r.get();
+  raw->impl = impl;
+  raw->index = all.size();
+  all.push_back(std::move(r));
+  raw->dirty = true;
+  dirty.push_back(raw);
+  return raw;
+}
+
+// Frees the record by moving the last one into its place.
+template <class Rec>
+void DropRecord(std::vector<std::unique_ptr<Rec>>& all, Rec* r) {
+  const size_t i = r->index;
+  std::swap(all[i], all.back());
+  all[i]->index = i;
+  all.pop_back();
+}
+
+}  // namespace
+
+Impl::Impl(World& w, PhysicsWorld& a)
+    : world(w), api(a), dispatcher(&config), dynamics(&dispatcher, &broadphase, &solver, &config) {
+  filter.impl = this;
+  dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+  dynamics.setGravity(btVector3(0, kGravity, 0));
+  // Static colliders are asleep and only moved by us; their boxes are updated when moved.
+  dynamics.setForceUpdateAllAabbs(false);
+  layerMatrix.fill(0xFFFFFFFFu);
+  nodeStack.reserve(256);  // overlap queries and rays then never allocate
+  rayStack.reserve(256);
+  // Per-child filtering inside bodies made of several colliders. The callbacks look only at
+  // the shapes' records, so they serve every physics world at once.
+  gCompoundChildShapePairCallback = &ChildPairAllowed;
+  gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+}
+
+Impl::~Impl() {
+  for (auto& j : joints) {
+    if (j->constraint) dynamics.removeConstraint(j->constraint.get());
+    j->joint->rec_ = nullptr;
+    j->joint->physics_ = nullptr;
+  }
+  for (auto& b : bodies) {
+    if (b->inWorld) dynamics.removeRigidBody(b->bt.get());
+    b->rb->rec_ = nullptr;
+    b->rb->physics_ = nullptr;
+  }
+  for (auto& c : colliders) {
+    if (InWorld(c->object.get())) dynamics.removeCollisionObject(c->object.get());
+    c->collider->rec_ = nullptr;
+    c->collider->physics_ = nullptr;
+  }
+  joints.clear();
+  bodies.clear();
+  colliders.clear();
+}
+
+ColliderRec* Impl::Add(Collider& c) {
+  ColliderRec* raw = NewRecord(this, colliders, dirtyColliders);
+  raw->collider = &c;
+  raw->transform = &c.transform();
+  raw->sceneObject = &c.object();
+  raw->serial = nextSerial++;
+  return raw;
+}
+
+void Impl::Remove(ColliderRec* r) {
+  Purge(r);
+  if (r->dirty) EraseValue(dirtyColliders, r);
+  if (BodyRec* b = r->body) {
+    EraseValue(b->solids, r);
+    EraseValue(b->triggers, r);
+    r->body = nullptr;
+    Invalidate(b);
+  }
+  if (InWorld(r->object.get())) dynamics.removeCollisionObject(r->object.get());
+  DropRecord(colliders, r);
+}
+
+BodyRec* Impl::Add(Rigidbody& rb) {
+  BodyRec* raw = NewRecord(this, bodies, dirtyBodies);
+  raw->rb = &rb;
+  raw->transform = &rb.transform();
+  raw->serial = nextSerial++;
+  writeOrderDirty = true;
+  InvalidateSubtree(rb);
+  return raw;
+}
+
+void Impl::Remove(BodyRec* b) {
+  TakeOut(b);
+  if (b->dirty) EraseValue(dirtyBodies, b);
+  std::vector<ColliderRec*> attached = b->solids;
+  attached.insert(attached.end(), b->triggers.begin(), b->triggers.end());
+  b->solids.clear();
+  b->triggers.clear();
+  for (ColliderRec* r : attached) {
+    r->body = nullptr;
+    Invalidate(r);
+  }
+  DropRecord(bodies, b);
+  writeOrderDirty = true;
+}
+
+JointRec* Impl::Add(Joint& jt) {
+  JointRec* raw = NewRecord(this, joints, dirtyJoints);
+  raw->joint = &jt;
+  return raw;
+}
+
+void Impl::Remove(JointRec* j) {
+  TakeOut(j);
+  if (j->dirty) EraseValue(dirtyJoints, j);
+  EraseValue(waitingJoints, j);
+  DropRecord(joints, j);
+}
+
+void Impl::Invalidate(ColliderRec* r) {
+  if (r->dirty) return;
+  if (BodyRec* b = r->body) {
+    EraseValue(b->solids, r);
+    EraseValue(b->triggers, r);
+    r->body = nullptr;
+    Invalidate(b);
+  }
+  if (InWorld(r->object.get())) dynamics.removeCollisionObject(r->object.get());
+  r->built = false;
+  r->dirty = true;
+  dirtyColliders.push_back(r);
+}
+
+void Impl::Invalidate(BodyRec* b) {
+  if (b->dirty) return;
+  TakeOut(b);
+  b->dirty = true;
+  dirtyBodies.push_back(b);
+}
+
+void Impl::Invalidate(JointRec* j) {
+  if (j->dirty) return;
+  TakeOut(j);
+  EraseValue(waitingJoints, j);
+  j->dirty = true;
+  dirtyJoints.push_back(j);
+}
+
+void Impl::InvalidateSubtree(Rigidbody& rb) {
+  std::vector<Collider*> below;
+  rb.object().GetComponentsInChildren<Collider>(below);
+  for (Collider* c : below)
+    if (c->rec_) Invalidate(c->rec_);
+}
+
+void Impl::TakeOut(BodyRec* b) {
+  std::vector<JointRec*> js = b->joints;
+  for (JointRec* j : js) Invalidate(j);
+  if (b->inWorld) {
+    dynamics.removeRigidBody(b->bt.get());
+    b->inWorld = false;
+  }
+  for (ColliderRec* r : b->triggers)
+    if (InWorld(r->object.get())) dynamics.removeCollisionObject(r->object.get());
+}
+
+void Impl::TakeOut(JointRec* j) {
+  if (j->constraint) {
+    dynamics.removeConstraint(j->constraint.get());
+    j->constraint.reset();
+  }
+  if (j->own) EraseValue(j->own->joints, j);
+  if (j->other) EraseValue(j->other->joints, j);
+  j->own = j->other = nullptr;
+}
+}  // namespace rd::physics_detail

@@ -1,0 +1,281 @@
+// Stepping: placing what moved before the simulation, kinematic sweeps, and writing the
+// simulated poses back to the transforms after it.
+
+#include "platform/physics/detail/impl.h"
+
+#include <algorithm>
+
+#include "platform/core/scene_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+namespace rd::physics_detail {
+namespace {
+
+// A dynamic body's transform further than this from the pose last written is a teleport.
+constexpr float kTeleportDistance = 1e-4f;
+constexpr float kTeleportTurn = 1e-6f;
+
+}  // namespace
+
+Pose ShapeFrame(const Collider& c) {
+  const Transform::WorldState s = c.transform().worldState();
+  return Pose{Vec3(s.matrix[3]), s.rotation} * Pose{c.center() * s.lossyScale, Quat(1, 0, 0, 0)};
+}
+
+Pose PoseOf(const Transform& t) {
+  const Transform::WorldState s = t.worldState();
+  return {Vec3(s.matrix[3]), s.rotation};
+}
+
+Pose Impl::PivotPose(const BodyRec* b) const {
+  return ToPose(b->bt->getWorldTransform()) * Pose{-b->com, Quat(1, 0, 0, 0)};
+}
+
+void Impl::Teleport(BodyRec* b, const Pose& pivot) {
+  btRigidBody& bt = *b->bt;
+  btTransform t = ToBt(pivot * Pose{b->com, Quat(1, 0, 0, 0)});
+  bt.setWorldTransform(t);
+  bt.setInterpolationWorldTransform(t);
+  bt.activate(true);
+  dynamics.updateSingleAabb(&bt);
+  b->written = pivot;
+  PlaceAttached(b, pivot);
+}
+
+void Impl::PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds) {
+  for (ColliderRec* r : b->triggers) {
+    btTransform t = ToBt(pivot * r->rel);
+    r->object->setWorldTransform(t);
+    if (updateBounds) dynamics.updateSingleAabb(r->object.get());
+  }
+}
+
+// Only what changed is placed: a static collider or a body whose transform version is the one
+// seen at the last placement is left alone (a level's static scenery costs one version read
+// each). Layers are compared every time: they are cheap and have no version. Flags and shape
+// fields need no look: their setters rebuild the record at once.
+void Impl::SyncPoses(bool beforeStep) {
+  placed = {};
+  {
+    // Reading only: the writes below go to Bullet, never to a transform.
+    Transform::ReadPass reading;
+    SyncStatics();
+    SyncBodies(beforeStep);
+  }
+  if (!dirtyColliders.empty() || !dirtyBodies.empty() || !dirtyJoints.empty()) Sync();
+}
+
+void Impl::SyncStatics() {
+  for (auto& up : colliders) {
+    ColliderRec* r = up.get();
+    if (r->dirty || r->body || !r->object) continue;
+    if (r->sceneObject->layer() != r->layer) {
+      Invalidate(r);
+      continue;
+    }
+    const Collider& c = *r->collider;
+    const Transform::WorldState state = r->transform->worldState();
+    if (state.version == r->seen) continue;
+    r->seen = state.version;
+    if (!Rescaled(r, state.lossyScale)) {
+      Invalidate(r);
+      continue;
+    }
+    ++placed.statics;
+    Pose w = ShapeFrame(c);
+    if (w.position != r->world.position || w.rotation != r->world.rotation) {
+      r->world = w;
+      r->object->setWorldTransform(ToBt(w));
+      r->object->setInterpolationWorldTransform(r->object->getWorldTransform());
+      dynamics.updateSingleAabb(r->object.get());
+    }
+  }
+}
+
+void Impl::SyncBodies(bool beforeStep) {
+  for (auto& up : bodies) {
+    BodyRec* b = up.get();
+    if (b->dirty || !b->inWorld) continue;
+    Rigidbody& rb = *b->rb;
+    const Transform::WorldState state = b->transform->worldState();
+    const uint64_t version = state.version;
+    const bool changed = version != b->seen;
+    // Flags and layers each step; a collider's scale only when its transform changed (the
+    // body's own colliders share the body's transform).
+    bool stale = b->kinematic != rb.isKinematic_;
+    for (size_t k = 0; k < b->solids.size() + b->triggers.size() && !stale; ++k) {
+      ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
+      stale = r->sceneObject->layer() != r->layer;
+      if (stale) break;
+      if (r->onBodyObject)
+        stale = changed && !Rescaled(r, state.lossyScale);
+      else if (const Transform::WorldState own = r->transform->worldState(); own.version != r->seen)
+        stale = !Rescaled(r, own.lossyScale);
+    }
+    if (stale) {
+      Invalidate(b);
+      continue;
+    }
+    if (beforeStep && !b->kinematic) b->velocityBefore = ToVec(b->bt->getLinearVelocity());
+    const Pose fromTransform{Vec3(state.matrix[3]), state.rotation};
+    const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
+    bool moved = false;  // the pivot was placed anew
+    Pose pivot;
+    if (b->kinematic) {
+      if (beforeStep || !hasMove) {
+        b->moved = hasMove;
+        if (changed || hasMove) {
+          pivot = fromTransform;
+          if (b->hasMovePosition) pivot.position = b->movePosition;
+          if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
+          if (beforeStep) b->hasMovePosition = b->hasMoveRotation = false;
+          if (beforeStep && hasMove) {
+            const Pose current = PivotPose(b);
+            if (glm::length(pivot.position - current.position) > b->halfMinExtent) Sweep(b, current, pivot);
+          }
+          b->target = pivot;
+          // The interpolation pose stays where the body was: the step derives the body's
+          // velocity from the move.
+          b->bt->setWorldTransform(btTransform(ToBt(pivot.rotation), ToBt(pivot.Apply(b->com))));
+          // The step updates the bounds of what is awake; queries before it need them now.
+          if (!beforeStep) dynamics.updateSingleAabb(b->bt.get());
+          moved = true;
+        }
+      }
+    } else if (beforeStep && hasMove) {
+      pivot = PivotPose(b);
+      if (b->hasMovePosition) pivot.position = b->movePosition;
+      if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
+      b->hasMovePosition = b->hasMoveRotation = false;
+      Teleport(b, pivot);
+    } else if (changed) {
+      // Written from outside since the last step, or moved with a parent: a teleport unless
+      // it is where physics last put it.
+      if (!NearlyEqual(fromTransform, b->written, kTeleportDistance, kTeleportTurn)) Teleport(b, fromTransform);
+    }
+    if (changed || moved) ++placed.bodies;
+    b->seen = version;
+
+    // Colliders on child objects follow those objects.
+    bool childMoved = false;
+    bool triggersMoved = moved;
+    Pose inverse;
+    bool haveInverse = false;
+    auto follow = [&](ColliderRec* r) {
+      if (r->onBodyObject) return false;
+      const uint64_t v = r->transform->version();
+      if (v == r->seen) return false;
+      r->seen = v;
+      if (!haveInverse) {
+        inverse = fromTransform.Inverse();
+        haveInverse = true;
+      }
+      Pose rel = inverse * ShapeFrame(*r->collider);
+      if (NearlyEqual(rel, r->rel, 1e-6f, 1e-8f)) return false;
+      r->rel = rel;
+      return true;
+    };
+    for (ColliderRec* r : b->solids) {
+      if (!follow(r)) continue;
+      b->compound->updateChildTransform(r->child, ToBt(Pose{r->rel.position - b->com, r->rel.rotation}), false);
+      childMoved = true;
+    }
+    if (childMoved) {
+      b->compound->recalculateLocalAabb();
+      dynamics.updateSingleAabb(b->bt.get());
+    }
+    for (ColliderRec* r : b->triggers) triggersMoved = follow(r) || triggersMoved;
+    if (triggersMoved && !b->triggers.empty()) PlaceAttached(b, moved ? pivot : PivotPose(b), !beforeStep);
+  }
+}
+
+bool Impl::Rescaled(const ColliderRec* r, const Vec3& scale) const {
+  return scale == r->scale || r->collider->Dims(glm::abs(scale)) == r->dims;
+}
+
+namespace {
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+  Impl* impl;
+  BodyRec* body;
+  ColliderRec* self;
+  SweepCallback(Impl* i, BodyRec* b, ColliderRec* s) : impl(i), body(b), self(s) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (impl->BodyOf(o) == body) return false;
+    if (o->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE) return false;
+    if (const ColliderRec* r = impl->RecOf(o, -1)) return impl->MayPair(self, r);
+    return true;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res, bool normalInWorldSpace) override {
+    int child = res.m_localShapeInfo ? res.m_localShapeInfo->m_triangleIndex : -1;
+    ColliderRec* hit = impl->RecOf(res.m_hitCollisionObject, child);
+    if (!hit || hit == self || !impl->MayPair(self, hit)) return m_closestHitFraction;
+    Vec3 n = ToVec(normalInWorldSpace ? res.m_hitNormalLocal
+                                      : res.m_hitCollisionObject->getWorldTransform().getBasis() * res.m_hitNormalLocal);
+    Sample s;
+    s.key = PairKey(self->serial, hit->serial);
+    bool selfFirst = self->serial < hit->serial;
+    s.a = selfFirst ? self : hit;
+    s.b = selfFirst ? hit : self;
+    s.separation = 0;
+    s.swept = true;
+    s.point = ToVec(res.m_hitPointLocal);
+    // Bullet's normal points from the hit collider towards the swept one.
+    s.normal = selfFirst ? n : -n;
+    impl->sweepSamples.push_back(s);
+    return m_closestHitFraction;  // keep collecting every hit on the way
+  }
+};
+
+}  // namespace
+
+void Impl::Sweep(BodyRec* b, const Pose& from, const Pose& to) {
+  for (size_t k = 0; k < b->solids.size() + b->triggers.size(); ++k) {
+    ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
+    if (!r->shape->isConvex()) continue;
+    SweepCallback cb(this, b, r);
+    dynamics.convexSweepTest(static_cast<const btConvexShape*>(r->shape.get()), ToBt(from * r->rel), ToBt(to * r->rel),
+                             cb);
+  }
+}
+
+void Impl::WriteBack() {
+  if (writeOrderDirty) {
+    writeOrder.clear();
+    for (auto& b : bodies) writeOrder.push_back(b.get());
+    std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyRec* x, const BodyRec* y) {
+      return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
+    });
+    writeOrderDirty = false;
+  }
+  for (BodyRec* b : writeOrder) {
+    if (!b->inWorld) continue;
+    Transform& t = b->rb->transform();
+    if (b->kinematic) {
+      if (!b->moved) continue;
+      t.SetPosition(b->target.position);
+      t.SetRotation(b->target.rotation);
+      b->seen = t.version();
+      b->moved = false;
+    } else if (b->bt->isActive()) {
+      Pose p = PivotPose(b);
+      t.SetPosition(p.position);
+      t.SetRotation(p.rotation);
+      b->seen = t.version();
+      b->written = p;
+      PlaceAttached(b, p);
+    }
+  }
+}
+
+void Impl::Simulate(float dt) {
+  sweepSamples.clear();
+  Sync();
+  SyncPoses(true);
+  if (dt > 0) dynamics.stepSimulation(dt, 0);
+  WriteBack();
+  Gather();
+}
+}  // namespace rd::physics_detail

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+
+namespace rd {
+namespace {
+
+::testing::AssertionResult Near(const Vec3& a, const Vec3& b) {
+  if (glm::length(a - b) <= 1e-5f) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                       << ", " << b.z << ")";
+}
+
+struct Chain {
+  World world;
+  SceneObject* root = world.CreateObject("root");
+  SceneObject* mid = world.CreateObject("mid", root);
+  SceneObject* leaf = world.CreateObject("leaf", mid);
+  SceneObject* other = world.CreateObject("other");
+  Chain() {
+    root->transform().localPosition = {1, 0, 0};
+    mid->transform().localPosition = {0, 2, 0};
+    leaf->transform().localPosition = {0, 0, 3};
+  }
+};
+
+// Each write, however it is made, is seen by the next read of the version and of the world
+// values below it; what is not below it keeps its version.
+TEST(TransformTest, AWriteChangesTheVersionOfItsTransformAndEverythingBelow) {
+  struct Case {
+    const char* name;
+    void (*write)(Chain&);
+    Vec3 leafAfter;
+    bool rootChanges, midChanges;
+  };
+  const Case cases[] = {
+      {"root field assigned", [](Chain& c) { c.root->transform().localPosition = {5, 0, 0}; }, {5, 2, 3}, true, true},
+      {"root component written", [](Chain& c) { c.root->transform().localPosition.x = 5; }, {5, 2, 3}, true, true},
+      {"mid through a reference",
+       [](Chain& c) {
+         Vec3& p = c.mid->transform().localPosition;
+         p.y += 1;
+       },
+       {1, 3, 3}, false, true},
+      {"mid turned", [](Chain& c) { c.mid->transform().RotateLocal(kUp, 90); }, {4, 2, 0}, false, true},
+      {"root scaled", [](Chain& c) { c.root->transform().localScale = Vec3(2); }, {1, 4, 6}, true, true},
+      {"leaf moved in world", [](Chain& c) { c.leaf->transform().SetPosition({7, 7, 7}); }, {7, 7, 7}, false, false},
+      {"mid reparented, local kept", [](Chain& c) { c.mid->SetParent(c.other, false); }, {0, 2, 3}, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Chain c;
+    const uint64_t root = c.root->transform().version(), mid = c.mid->transform().version(),
+                   leaf = c.leaf->transform().version(), other = c.other->transform().version();
+    EXPECT_EQ(c.leaf->transform().version(), leaf) << "a read alone changed the version";
+    k.write(c);
+    EXPECT_TRUE(Near(c.leaf->transform().position(), k.leafAfter));
+    EXPECT_NE(c.leaf->transform().version(), leaf);
+    EXPECT_EQ(c.root->transform().version() != root, k.rootChanges);
+    EXPECT_EQ(c.mid->transform().version() != mid, k.midChanges);
+    EXPECT_EQ(c.other->transform().version(), other);
+    const uint64_t settled = c.leaf->transform().version();
+    EXPECT_EQ(c.leaf->transform().version(), settled);
+  }
+}
+
+TEST(TransformTest, VersionsAreNeverZeroAndNeverSharedBetweenTransforms) {
+  World world;
+  SceneObject* a = world.CreateObject("a");
+  SceneObject* b = world.CreateObject("b");
+  EXPECT_NE(a->transform().version(), 0u);
+  EXPECT_NE(a->transform().version(), b->transform().version());
+  // Moving a child to another parent with the same values is still a change for it.
+  SceneObject* child = world.CreateObject("child", a);
+  const uint64_t before = child->transform().version();
+  child->SetParent(b, false);
+  EXPECT_NE(child->transform().version(), before);
+}
+
+// The cached world values stay what the plain formulas give after every kind of write.
+TEST(TransformTest, CachedWorldValuesFollowWritesAnywhereInTheChain) {
+  Chain c;
+  Transform& leaf = c.leaf->transform();
+  (void)leaf.position();  // build the cache
+  c.root->transform().localRotation = glm::angleAxis(glm::radians(90.f), kUp);
+  c.mid->transform().localScale = {1, 1, 2};
+  const glm::mat4 expect = glm::translate(glm::mat4(1), Vec3(1, 0, 0)) *
+                           glm::mat4_cast(glm::angleAxis(glm::radians(90.f), kUp)) *
+                           glm::translate(glm::mat4(1), Vec3(0, 2, 0)) * glm::scale(glm::mat4(1), Vec3(1, 1, 2)) *
+                           glm::translate(glm::mat4(1), Vec3(0, 0, 3));
+  EXPECT_TRUE(Near(leaf.position(), Vec3(expect[3])));
+  EXPECT_TRUE(Near(leaf.lossyScale(), {1, 1, 2}));
+  EXPECT_TRUE(Near(leaf.forward(), {1, 0, 0}));
+  EXPECT_TRUE(Near(leaf.InverseTransformPoint(leaf.TransformPoint({1, 2, 3})), {1, 2, 3}));
+  leaf.SetPosition({0, 0, 0});
+  EXPECT_TRUE(Near(leaf.position(), {0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace rd
