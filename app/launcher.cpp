@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/front_end.h"
+#include "app/check_content.h"
 #include "app/script.h"
 #include "app/script_target.h"
 #include "app/types.h"
@@ -53,6 +54,15 @@ std::string FindContentFolder(const char* argv0) {
 
 std::string g_argv0;
 
+// A scene loaded later (a level, from inside a task) may fail where nobody catches it; the
+// run then ends without its quit moments, so nothing more is saved.
+bool ContentFailed(World& world) {
+  const auto& error = world.Service<SceneManager>().firstContentError();
+  if (!error) return false;
+  std::fprintf(stderr, "ragdash: %s\n", error->c_str());
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -91,6 +101,8 @@ void DeclareOptions(CLI::App& app, Options& o) {
   app.add_option_function<double>(
          "--max-seconds", [&o](const double& v) { o.maxSeconds = v; }, "End the run after this much real (simulated) time (default: no limit)")
       ->check(CLI::NonNegativeNumber);
+  app.add_flag("--check-content", o.checkContent, "Load every scene of the build list as the game would, print its object and component counts, run nothing; exit 2 on the first content error (default: off)");
+  app.add_flag("--json", o.json, "With --check-content: print one JSON object on standard output (default: off)");
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame when the run ends; needs a window (SDL_VIDEODRIVER=offscreen works without a display) (default: none)");
   app.footer(
       "Without --headless the game opens a window when a display and OpenGL 3.3 can be had, else it says why and runs headless.\n"
@@ -128,6 +140,8 @@ std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options&
 }
 
 int Run(const Options& o) {
+  if (o.checkContent)
+    return CheckContent(o.content.empty() ? FindContentFolder(g_argv0.c_str()) : o.content, o.json, stdout, stderr);
   RegisterAllTypes();
   Script script;
   if (!o.script.empty()) {
@@ -222,6 +236,7 @@ int Run(const Options& o) {
     if (o.maxSeconds && world.clock().realTime + 1e-9 >= *o.maxSeconds) break;
     if (!front) {
       world.Step(o.dt);
+      if (ContentFailed(world)) return kContent;
       continue;
     }
     const FrameRateSettings* pace = world.FindService<FrameRateSettings>();
@@ -233,6 +248,7 @@ int Run(const Options& o) {
       continue;
     }
     world.Step(step);
+    if (ContentFailed(world)) return kContent;
     front->DrawAndPresent();
   }
   if (front && !o.screenshot.empty()) {

@@ -23,6 +23,8 @@ struct Options {
   int height = 960;
   std::string screenshot;  // PNG of the last frame, written when the run ends
   bool help = false;       // --help: print Usage() on standard output, exit 0
+  bool checkContent = false;  // load every scene of the build list, print counts, run nothing
+  bool json = false;          // --check-content prints JSON
 };
 
 enum ExitCode : int { kOk = 0, kUsage = 1, kContent = 2, kScript = 3, kData = 4 };
