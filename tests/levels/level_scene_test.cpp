@@ -148,6 +148,34 @@ TEST_P(LevelSceneTest, TappingKillsEveryTargetOfEverySectorAndCompletesTheLevelO
   EXPECT_GT(player.health->HP(), 0);
 }
 
+// The first tap of a sector must land: its nearest target lies within one constant-distance
+// dash of the start, counting the player's trigger and the target's own reach.
+TEST_P(LevelSceneTest, EverySectorsNearestTargetIsWithinOneDashOfItsStart) {
+  Load(GetParam());
+  levelProvider->Setup();
+  LevelSectorsProvider& sectors = *levelProvider->LevelSectorsProvider();
+  playerProvider->SetupPlayer(sectors.CurrentSector().startPoint->transform().position());
+  DashPlayerProvider& player = *playerProvider->Player();
+  ASSERT_TRUE(player.dashBehaviour()->ConstantDistance);
+  const float playerReach = player.GetComponent<SphereCollider>()->radius();
+  auto flat = [](Vec3 v) { return glm::length(Vec2(v.x, v.z)); };
+  for (const Ref<LevelSector>& s : sectors.levelSectors()) {
+    const Vec3 start = s->startPoint->transform().position();
+    float gap = 1e9f;
+    std::string nearest;
+    for (const Ref<DashTarget>& t : s->allDashTargets()) {
+      const auto* box = t->GetComponent<BoxCollider>();
+      const float targetReach = box ? 0.5f * std::min(box->size().x, box->size().z) : 0;
+      const float g = flat(t->transform().position() - start) - targetReach - playerReach;
+      if (g < gap) {
+        gap = g;
+        nearest = t->object().name();
+      }
+    }
+    EXPECT_LE(gap, player.dashBehaviour()->DashDistance()) << s->object().name() << ": " << nearest;
+  }
+}
+
 TEST_P(LevelSceneTest, ThePlayersDeathGreysItsWholeBody) {
   Load(GetParam());
   levelProvider->Setup();
