@@ -227,7 +227,7 @@ int Run(const Options& o) {
     world.Service<SceneManager>().StartWith(start);
   } catch (const ContentError& e) {
     std::fprintf(stderr, "ragdash: %s\n", e.what());
-    return front ? ShowContentError(*front, e.what(), o, 0, front && !o.dtGiven) : kContent;
+    return front ? ShowContentError(*front, e.what(), o, 0, !o.dtGiven) : kContent;
   }
 
   ScriptRunner runner(std::move(script));

@@ -116,6 +116,24 @@ TEST_F(ContentErrorWindowTest, ABrokenLevelShowsItsFileAndPathInsteadOfTheGameAn
   EXPECT_LT(titleRow, bodyRow) << "the message is not below the title";
 }
 
+TEST_F(ContentErrorWindowTest, AnErrorAtTheStartShowsTheSameScreen) {
+  Options o;
+  o.window = true;
+  o.content = ContentFolder();
+  o.dataDir = (work / "data").string();
+  o.scene = "NoSuchScene";
+  o.dt = 0.05;
+  o.dtGiven = true;
+  o.maxSeconds = 0.5;
+  o.screenshot = (work / "start_error.png").string();
+  const int code = app::Run(o);
+  if (code == kUsage) GTEST_SKIP() << "no offscreen window here";
+  EXPECT_EQ(code, kContent);
+  test::Png png(o.screenshot);
+  ASSERT_TRUE(png.ok()) << "no screenshot of the error screen";
+  EXPECT_LE(png.At(png.width() / 2, png.height() / 2).Distance({0.11f, 0.12f, 0.16f, 1}), 8);
+}
+
 TEST_F(ContentErrorWindowTest, OnlyEscapeOrClosingTheWindowEndsTheErrorScreenAndNothingReachesTheGame) {
   World world;
   std::string why;
