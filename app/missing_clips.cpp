@@ -17,6 +17,13 @@ bool PlainName(const std::string& clip) {
   return clip != ".." && clip.find('/') == std::string::npos && clip.find('\\') == std::string::npos;
 }
 
+// A key as a JSON-pointer segment, as the loader's messages write it.
+std::string Segment(const std::string& key) {
+  std::string out;
+  for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+  return out;
+}
+
 // Depth is bounded by the parser's limit.
 void Walk(const json::Document& node, const std::string& path, const std::string& file, const fs::path& audio,
           std::vector<std::string>& missing) {
@@ -36,7 +43,7 @@ void Walk(const json::Document& node, const std::string& path, const std::string
         missing.push_back(file + ": at " + path + "/fields/clip: no sound clip \"" + name + "\" (audio/" + name + ".wav)");
     }
   }
-  for (const auto& [key, value] : node.items()) Walk(value, path + "/" + key, file, audio, missing);
+  for (const auto& [key, value] : node.items()) Walk(value, path + "/" + Segment(key), file, audio, missing);
 }
 
 }  // namespace
