@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/front_end.h"
+#include "app/bot.h"
 #include "app/check_content.h"
 #include "app/script.h"
 #include "app/script_target.h"
@@ -122,11 +123,13 @@ void DeclareOptions(CLI::App& app, Options& o) {
       ->check(CLI::NonNegativeNumber);
   app.add_flag("--check-content", o.checkContent, "Load every scene of the build list as the game would, print its object and component counts, run nothing; exit 2 on the first content error (default: off)");
   app.add_flag("--json", o.json, "With --check-content: print one JSON object on standard output (default: off)");
+  app.add_flag("--bot", o.bot, "Play with the bot: start, tap at live targets, next on a win, continue or retry on a loss; one line per attempt; exit 5 when an attempt is stuck for 120 s (default: off)");
+  app.add_option("--levels", o.botLevels, "With --bot: end after this many levels won (default: every level scene once)")->check(CLI::PositiveNumber);
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame when the run ends; needs a window (SDL_VIDEODRIVER=offscreen works without a display) (default: none)");
   app.footer(
       "Without --headless the game opens a window when a display and OpenGL 3.3 can be had, else it says why and runs headless.\n"
       "A headless run with neither --script nor --max-seconds never ends (and prints only the game's log).\n"
-      "Exit codes: 0 normal quit, 1 bad arguments, 2 bad content, 3 bad script, 4 no data folder.");
+      "Exit codes: 0 normal quit, 1 bad arguments, 2 bad content, 3 bad script, 4 no data folder, 5 the bot got stuck.");
 }
 
 }  // namespace
@@ -228,6 +231,15 @@ int Run(const Options& o) {
   } catch (const ContentError& e) {
     std::fprintf(stderr, "ragdash: %s\n", e.what());
     return front ? ShowContentError(*front, e.what(), o, 0, !o.dtGiven) : kContent;
+  }
+
+  if (o.bot) {
+    BotOptions bot;
+    bot.levels = o.botLevels;
+    bot.dt = o.dt;
+    const int code = RunBot(world, bot, stdout);
+    world.Quit();
+    return code;
   }
 
   ScriptRunner runner(std::move(script));

@@ -23,6 +23,8 @@ struct Options {
   int height = 960;
   std::string screenshot;  // PNG of the last frame, written when the run ends
   bool help = false;       // --help: print Usage() on standard output, exit 0
+  bool bot = false;        // play with the bot (app/bot.h) instead of a script
+  int botLevels = 0;       // levels the bot wins before it ends; 0 = every level scene once
   bool checkContent = false;  // load every scene of the build list, print counts, run nothing
   bool json = false;          // --check-content prints JSON
 };
