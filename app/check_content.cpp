@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/launcher.h"
+#include "app/missing_clips.h"
 #include "app/types.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
@@ -47,6 +48,9 @@ int CheckContent(const std::string& contentFolder, bool json, std::FILE* out, st
       s.name = loaded->name;
       for (const auto& root : loaded->roots) Count(*root, s);
     }
+    const std::vector<std::string> missing = MissingSoundClips(content);
+    for (const std::string& line : missing) std::fprintf(err, "ragdash: %s\n", line.c_str());
+    if (!missing.empty()) return kContent;
   } catch (const ContentError& e) {
     std::fprintf(err, "ragdash: %s\n", e.what());
     return kContent;

@@ -4,7 +4,9 @@
 // prints one line a scene with its number of objects and of components of each type; with
 // `json`, one object {"scenes": [{"index": 0, "name": "Main", "objects": 12,
 // "components": {"GameBehaviour": 1, ...}}, ...]} on `out`. The first content error ends the
-// check: its message (file and JSON path) goes to `err` and the exit code is kContent.
+// check: its message (file and JSON path) goes to `err` and the exit code is kContent. Once
+// every scene loads, a sound clip the content names without its file is a content error too
+// (one line each on `err`; see missing_clips.h).
 
 #include <cstdio>
 #include <string>

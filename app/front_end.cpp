@@ -1,5 +1,7 @@
 #include "app/front_end.h"
 
+#include "app/content_error_screen.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -29,6 +31,7 @@ struct FrontEnd::Impl {
   FrameClock clock;
   RumbleBackend* rumble = nullptr;  // owned by the Haptics service
   std::unique_ptr<EventPump> pump;
+  std::unique_ptr<ContentErrorScreen> contentError;  // shown instead of the game once set
   std::vector<Camera*> cameras;
   std::vector<uint8_t> pixels;
   int fbWidth = 0, fbHeight = 0;
@@ -36,6 +39,10 @@ struct FrontEnd::Impl {
 
   explicit Impl(World& w) : world(w) {}
   void Draw() {
+    if (contentError) {
+      renderer.Draw(contentError->world(), fbWidth, fbHeight, uiScale);
+      return;
+    }
     renderer.Draw(world, fbWidth, fbHeight, static_cast<float>(fbWidth) / static_cast<float>(world.Service<Input>().screenWidth()));
   }
   ~Impl() {
@@ -75,6 +82,23 @@ std::unique_ptr<FrontEnd> FrontEnd::Open(World& world, const WindowOptions& opti
 }
 
 void FrontEnd::PollEvents() { impl_->pump->Poll(); }
+
+void FrontEnd::ShowContentError(const std::string& message) {
+  impl_->contentError = std::make_unique<ContentErrorScreen>(message);
+  impl_->clock.SetPaused(false);
+}
+
+bool FrontEnd::showsContentError() const { return impl_->contentError != nullptr; }
+
+bool FrontEnd::PollContentErrorEvents() {
+  bool quit = false;
+  for (SDL_Event e; SDL_PollEvent(&e);) {
+    quit |= e.type == SDL_QUIT;
+    quit |= e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE;
+    quit |= e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE;
+  }
+  return quit;
+}
 
 bool FrontEnd::paused() const { return impl_->clock.paused(); }
 

@@ -52,6 +52,14 @@ class FrontEnd {
   // Taken from the next drawn frame.
   void RequestScreenshot(std::string path) { pending_.push_back(std::move(path)); }
 
+  // From now on every frame drawn (and every screenshot) shows this content error instead
+  // of the game: the message names the file and the JSON path.
+  void ShowContentError(const std::string& message);
+  bool showsContentError() const;
+  // The window's events while the error shows: true once Escape is pressed or the window
+  // is closed. Nothing reaches the game's input or its buttons, and the clock never pauses.
+  bool PollContentErrorEvents();
+
  private:
   struct Impl;
   explicit FrontEnd(std::unique_ptr<Impl> impl);

@@ -64,6 +64,25 @@ bool ContentFailed(World& world) {
   return true;
 }
 
+// In a window the error stays on screen until the player quits (Escape, closing the window)
+// or the run's --max-seconds are up; the game is not stepped again, so nothing more is saved.
+// --screenshot then shows the error screen.
+int ShowContentError(FrontEnd& front, const std::string& message, const Options& o, double realTime, bool wallClock) {
+  front.ShowContentError(message);
+  while (!front.PollContentErrorEvents()) {
+    if (o.maxSeconds && realTime + 1e-9 >= *o.maxSeconds) break;
+    // A still screen: a few frames a second are enough on the wall clock.
+    const double step = front.NextStep(wallClock ? 10 : -1, 1);
+    realTime += wallClock ? step : o.dt;
+    front.DrawAndPresent();
+  }
+  if (!o.screenshot.empty()) {
+    std::string why;
+    if (!front.Screenshot(o.screenshot, &why)) std::fprintf(stderr, "ragdash: screenshot %s: %s\n", o.screenshot.c_str(), why.c_str());
+  }
+  return kContent;
+}
+
 }  // namespace
 
 namespace {
@@ -211,7 +230,7 @@ int Run(const Options& o) {
     world.Service<SceneManager>().StartWith(start);
   } catch (const ContentError& e) {
     std::fprintf(stderr, "ragdash: %s\n", e.what());
-    return kContent;
+    return front ? ShowContentError(*front, e.what(), o, 0, !o.dtGiven) : kContent;
   }
 
   if (o.bot) {
@@ -260,7 +279,8 @@ int Run(const Options& o) {
       continue;
     }
     world.Step(step);
-    if (ContentFailed(world)) return kContent;
+    if (ContentFailed(world))
+      return ShowContentError(*front, *world.Service<SceneManager>().firstContentError(), o, world.clock().realTime, wallClock);
     front->DrawAndPresent();
   }
   if (front && !o.screenshot.empty()) {

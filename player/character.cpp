@@ -11,6 +11,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/slider.h"
 #include "player/damaging_arm.h"
+#include "player/grey_out.h"
 
 namespace rd {
 namespace {
@@ -21,6 +22,7 @@ constexpr float kDeathBlastUpwardsModifier = 1.5f;
 
 void Character::OnCreate() {
   _maxHealth = _health;
+  namesRenderer_ = static_cast<bool>(_renderer);
   if (_healthBar) _healthBar->SetValue(_health / _maxHealth);
   dieConnection_ = OnDie.Subscribe([this] { OnDied(); });
 }
@@ -49,7 +51,9 @@ void Character::ApplyDamage(float damage) {
 
 void Character::OnDied() {
   if (_uiBar) _uiBar->SetActive(false);
-  if (_renderer) _renderer->SetColorOverride(MeshRenderer::kColorProperty, kDeadColor);
+  // The puppet's object is the body; without a puppet (a set-up fault reported on the first
+  // frame) the character's own object stands in.
+  GreyOut(namesRenderer_, _renderer.get(), _puppet ? _puppet->object() : object(), _deadColor);
   if (_arm) _arm->object().SetActive(false);
 }
 

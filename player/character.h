@@ -4,8 +4,9 @@
 // once per TakeDamageDelay of game time. Its hit points are its own: a Health on the same
 // object is a separate damage model and neither death raises the other.
 //
-// On death: the bar object is hidden, the renderer greyed, the own arm hidden, and the
-// collision handler then kills the puppet and blasts every muscle away from the arm's body.
+// On death: the bar object is hidden, the renderer greyed (every mesh renderer of the
+// puppet's body when `_renderer` is unset), the own arm hidden, and the collision handler then
+// kills the puppet and blasts every muscle away from the arm's body.
 // Death is not latched: a further accepted hit on a dead character raises OnDie again.
 
 #include "levels/game_settings.h"
@@ -39,6 +40,7 @@ class Character : public Behaviour {
     f.Field("_renderer", &Character::_renderer);
     f.Field("_arm", &Character::_arm);
     f.Field("stateSettings", &Character::stateSettings);
+    f.Field("_deadColor", &Character::_deadColor);
   }
 
   void OnCreate() override;
@@ -56,7 +58,7 @@ class Character : public Behaviour {
   float maxHealth() const { return _maxHealth; }
   float damagedTime() const { return damagedTime_; }
   Puppet* puppet() const { return _puppet.get(); }
-  // The dark grey a dead character's renderer shows ("_Color").
+  // The dark grey a dead character's renderers show ("_Color") unless `_deadColor` is set.
   static constexpr Color kDeadColor{0.2f, 0.2f, 0.2f, 1};
 
  protected:
@@ -72,6 +74,8 @@ class Character : public Behaviour {
   Ref<SceneObject> _uiBar;
   Ref<MeshRenderer> _renderer;
   Ref<DamagingArm> _arm;
+  Color _deadColor = kDeadColor;
+  bool namesRenderer_ = false;  // `_renderer` was set when created
   float _maxHealth = 100;
   float damagedTime_ = 0;
   Connection dieConnection_;

@@ -1,5 +1,6 @@
 #pragma once
-// Greys a renderer when a Health dies (for targets that are not characters).
+// Greys a renderer when a Health dies: `_renderer`, or every mesh renderer below this
+// component's object when `_renderer` is unset.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -19,6 +20,7 @@ class GreyWhenDie : public Behaviour {
     f.Field("_deadColor", &GreyWhenDie::_deadColor);
   }
 
+  void OnCreate() override;
   void OnActivate() override;
   void OnDeactivate() override;
 
@@ -28,6 +30,7 @@ class GreyWhenDie : public Behaviour {
   Ref<MeshRenderer> _renderer;
   Ref<Health> _health;
   Color _deadColor{0.2f, 0.2f, 0.2f, 1};
+  bool namesRenderer_ = false;  // `_renderer` was set when created
   Connection dieConnection_;
 };
 

@@ -124,6 +124,23 @@ int main(int argc, char** argv) {
                        return thump + 0.8 * crack;
                      })});
   }
+  {  // break: wood splitting, a dull knock and a crack, then the pieces clattering down
+    const double debris[] = {0.07, 0.12, 0.16, 0.21, 0.27};  // onset of each falling piece, s
+    Osc knock, wood;
+    Noise n;
+    LowPass lp, hp;
+    clips.push_back({"break", 0.9, Render(0.38, [&](double t, int) {
+                       double body = knock.Sine(120 * std::exp(-t * 10) + 70) * Env(t, 0.002, 0.06);
+                       double raw = n.Next();
+                       double bright = raw - hp(raw, 900);  // noise above ~900 Hz: the splinters
+                       double crack = lp(bright, 5000) * Env(t, 0.001, 0.03);
+                       double clatter = 0;
+                       for (size_t k = 0; k < std::size(debris); ++k)
+                         if (t >= debris[k])
+                           clatter += std::pow(0.7, static_cast<double>(k)) * Env(t - debris[k], 0.001, 0.012);
+                       return body + 1.1 * crack + 0.6 * clatter * (0.5 * bright + 0.5 * wood.Triangle(640));
+                     })});
+  }
   {  // death: a falling buzz
     Osc o;
     LowPass lp;

@@ -71,5 +71,44 @@ TEST_F(CheckContentTest, StopsAtTheFirstContentErrorWithItsMessage) {
   EXPECT_THAT(err, testing::HasSubstr("templates/greeter.json: at /object/components/0/fields/startMessage: expected a string"));
 }
 
+TEST_F(CheckContentTest, ASoundClipNamedWithoutItsFileIsAContentErrorWithItsPlace) {
+  fs::create_directories(dir / "audio");
+  Write("audio/hit.wav", "RIFF");
+  Write("templates/bell.json", R"({"object": {"name": "Bell", "components": [{"type": "SoundSource", "fields": {"clip": "hit"}}]}})");
+  struct Case {
+    const char* what;
+    const char* sceneB;
+    int code;
+    const char* err;  // a line of the error output, or "" for none
+  };
+  const Case cases[] = {
+      {"a clip that exists", R"({"objects": [{"components": [{"type": "SoundSource", "fields": {"clip": "hit"}}]}]})", kOk, ""},
+      {"no clip set", R"({"objects": [{"components": [{"type": "SoundSource", "fields": {"volume": 0.5}}]}]})", kOk, ""},
+      {"missing, in a scene's child",
+       R"({"objects": [{"children": [{"components": [{"type": "SoundSource", "fields": {"clip": "gong"}}]}]}]})", kContent,
+       "ragdash: scenes/b.json: at /objects/0/children/0/components/0/fields/clip: no sound clip \"gong\" (audio/gong.wav)\n"},
+      {"missing, in an instance's override",
+       R"({"objects": [{"instance": "bell", "overrides": [{"path": "", "type": "SoundSource", "fields": {"clip": "gong"}}]}]})",
+       kContent, "ragdash: scenes/b.json: at /objects/0/overrides/0/fields/clip: no sound clip \"gong\""},
+      {"a name outside the audio folder", R"({"objects": [{"components": [{"type": "SoundSource", "fields": {"clip": "../audio/hit"}}]}]})",
+       kContent, "fields/clip: no sound clip \"../audio/hit\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("scenes/b.json", c.sceneB);
+    EXPECT_EQ(Run(false), c.code) << err;
+    if (*c.err) {
+      EXPECT_THAT(err, testing::HasSubstr(c.err));
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
+  // Template files are checked too, and every missing clip is listed, not only the first.
+  Write("templates/bell.json", R"({"object": {"name": "Bell", "components": [{"type": "SoundSource", "fields": {"clip": "ding"}}]}})");
+  EXPECT_EQ(Run(false), kContent);
+  EXPECT_THAT(err, testing::HasSubstr("ragdash: scenes/b.json: at /objects/0/components/0/fields/clip: no sound clip \"../audio/hit\""));
+  EXPECT_THAT(err, testing::HasSubstr("ragdash: templates/bell.json: at /object/components/0/fields/clip: no sound clip \"ding\""));
+}
+
 }  // namespace
 }  // namespace rd::app

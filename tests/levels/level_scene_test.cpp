@@ -15,12 +15,15 @@
 #include "levels/levels_types.h"
 #include "levels/main_scene_loader.h"
 #include "levels/save_data.h"
+#include "enemies/enemy.h"
 #include "platform/anim/anim_types.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_types.h"
 #include "platform/core/paths.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/render_types.h"
 #include "platform/scene/content.h"
+#include "player/player.h"
 #include "player/player_currency.h"
 #include "tests/levels/spine_test_support.h"
 #include "tests/player/combat_fixture.h"
@@ -56,6 +59,17 @@ class LevelSceneTest : public test::CombatTest, public ::testing::WithParamInter
     test::SetField(*currency, "_saveData", Ref<SaveData>(&save));
     world.SetActiveScene(&scene);
     for (auto& root : loaded->roots) world.AddRoot(std::move(root), &scene);
+  }
+
+  // Every mesh renderer of the body `character`'s puppet drives draws the dead grey of the
+  // content; the names of those that do not.
+  static std::string NotGrey(const Character& character) {
+    std::vector<MeshRenderer*> renderers;
+    character.puppet()->object().GetComponentsInChildren(renderers, true);
+    std::string s = renderers.empty() ? "no renderers" : "";
+    for (MeshRenderer* r : renderers)
+      if (r->drawnColor() != Color(0.55f, 0.55f, 0.55f, 1)) s += " " + r->object().name();
+    return s;
   }
 
   test::TempFolder data;
@@ -118,7 +132,12 @@ TEST_P(LevelSceneTest, TappingKillsEveryTargetOfEverySectorAndCompletesTheLevelO
   EXPECT_EQ(sectorsComplete, sectors.LevelSectorsCount() - 1);
   for (const Ref<LevelSector>& s : sectors.levelSectors()) {
     EXPECT_TRUE(s->liveDashTargets().empty()) << s->object().name();
-    for (const Ref<DashTarget>& t : s->allDashTargets()) EXPECT_EQ(t->health()->HP(), 0) << t->object().name();
+    for (const Ref<DashTarget>& t : s->allDashTargets()) {
+      EXPECT_EQ(t->health()->HP(), 0) << t->object().name();
+      if (const Enemy* e = t->GetComponent<Enemy>()) {
+        EXPECT_EQ(NotGrey(*e), "") << t->object().name();
+      }
+    }
   }
   EXPECT_EQ(currency->EarnedRoundCurrency(), enemies * 3 * 10);
   std::vector<MoneyStack*> stacks;
@@ -127,6 +146,47 @@ TEST_P(LevelSceneTest, TappingKillsEveryTargetOfEverySectorAndCompletesTheLevelO
   EXPECT_GE(world.Service<Audio>().CountOf("hit"), static_cast<size_t>(enemies));
   EXPECT_EQ(world.Service<Audio>().CountOf("break"), static_cast<size_t>(targets - enemies));
   EXPECT_GT(player.health->HP(), 0);
+}
+
+// The first tap of a sector must land: its nearest target lies within one constant-distance
+// dash of the start, counting the player's trigger and the target's own reach.
+TEST_P(LevelSceneTest, EverySectorsNearestTargetIsWithinOneDashOfItsStart) {
+  Load(GetParam());
+  levelProvider->Setup();
+  LevelSectorsProvider& sectors = *levelProvider->LevelSectorsProvider();
+  playerProvider->SetupPlayer(sectors.CurrentSector().startPoint->transform().position());
+  DashPlayerProvider& player = *playerProvider->Player();
+  ASSERT_TRUE(player.dashBehaviour()->ConstantDistance);
+  const float playerReach = player.GetComponent<SphereCollider>()->radius();
+  auto flat = [](Vec3 v) { return glm::length(Vec2(v.x, v.z)); };
+  for (const Ref<LevelSector>& s : sectors.levelSectors()) {
+    const Vec3 start = s->startPoint->transform().position();
+    float gap = 1e9f;
+    std::string nearest;
+    for (const Ref<DashTarget>& t : s->allDashTargets()) {
+      const auto* box = t->GetComponent<BoxCollider>();
+      const float targetReach = box ? 0.5f * std::min(box->size().x, box->size().z) : 0;
+      const float g = flat(t->transform().position() - start) - targetReach - playerReach;
+      if (g < gap) {
+        gap = g;
+        nearest = t->object().name();
+      }
+    }
+    EXPECT_LE(gap, player.dashBehaviour()->DashDistance()) << s->object().name() << ": " << nearest;
+  }
+}
+
+TEST_P(LevelSceneTest, ThePlayersDeathGreysItsWholeBody) {
+  Load(GetParam());
+  levelProvider->Setup();
+  playerProvider->SetupPlayer(levelProvider->LevelSectorsProvider()->CurrentSector().startPoint->transform().position());
+  DashPlayerProvider& player = *playerProvider->Player();
+  Frames(2, kFrame);
+  const Character& character = *player.GetComponent<Player>();
+  ASSERT_NE(NotGrey(character), "");
+  player.health->ApplyDamage(1e6f);
+  Frames(2, kFrame);
+  EXPECT_EQ(NotGrey(character), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelSceneTest, ::testing::Values(1, 2, 3),
