@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cmath>
 #include <deque>
-#include <exception>
 
+#include "platform/core/guarded.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/tween/detail/tween_record.h"
@@ -32,17 +32,21 @@ constexpr size_t kReuseAfter = 64;
 
 Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, t)); }
 
+// Runs `f` guarded (a failure is logged as "<place>: <what>"); false when it threw.
 template <class F>
-bool Guard(const char* what, F&& f) {
-  try {
+bool Guard(const char* place, F&& f) {
+  bool done = false;
+  CallGuarded(place, [&] {
     f();
-    return true;
-  } catch (const std::exception& e) {
-    log::Errorf("tween {}: {}", what, e.what());
-  } catch (...) {
-    log::Errorf("tween {}: unknown error", what);
-  }
-  return false;
+    done = true;
+  });
+  return done;
+}
+
+// Kinds that move a transform, and end when that transform is destroyed.
+bool NeedsTransform(TweenKind kind) {
+  return kind != TweenKind::Value && kind != TweenKind::Rotation && kind != TweenKind::Body &&
+         kind != TweenKind::Sequence;
 }
 
 }  // namespace
@@ -79,6 +83,9 @@ struct TweenSystem::Impl {
   void RestartChildren(TweenRecord& seq);
   bool Start(TweenRecord& r);
   bool Apply(TweenRecord& r, float eased);
+  // OnUpdate, then OnStepComplete once per loop end, then the end when `finished`; each step
+  // only while the tween is still live.
+  void Report(TweenRecord& r, long loopEnds, bool finished);
   void Finish(TweenRecord& r);
   void MarkEnded(TweenRecord& r, TweenState how);
   void ReleaseTree(TweenRecord& r, bool completed);
@@ -219,13 +226,11 @@ void TweenSystem::Impl::Goto(TweenRecord& r, double time) {
 bool TweenSystem::Impl::Start(TweenRecord& r) {
   r.started = true;
   Transform* tr = r.transform.get();
-  const bool needsTransform = r.kind != TweenKind::Value && r.kind != TweenKind::Rotation &&
-                              r.kind != TweenKind::Body && r.kind != TweenKind::Sequence;
-  if (needsTransform && !tr) {
+  if (NeedsTransform(r.kind) && !tr) {
     KillNow(r);
     return false;
   }
-  bool ok = Guard("start value", [&] {
+  bool ok = Guard("tween start value", [&] {
     switch (r.kind) {
       case TweenKind::Value: r.from = r.get4(); break;
       case TweenKind::Rotation: r.qFrom = r.getQ(); break;
@@ -253,18 +258,17 @@ bool TweenSystem::Impl::Start(TweenRecord& r) {
     KillNow(r);
     return false;
   }
-  return Call(r, &TweenRecord::onStart, "OnStart");
+  return Call(r, &TweenRecord::onStart, "tween OnStart");
 }
 
 bool TweenSystem::Impl::Apply(TweenRecord& r, float e) {
   Transform* tr = r.transform.get();
-  if (!tr && r.kind != TweenKind::Value && r.kind != TweenKind::Rotation && r.kind != TweenKind::Body &&
-      r.kind != TweenKind::Sequence) {
+  if (NeedsTransform(r.kind) && !tr) {
     KillNow(r);
     return false;
   }
   Vec4 v = r.from + (r.to - r.from) * e;
-  bool ok = Guard("setter", [&] {
+  bool ok = Guard("tween setter", [&] {
     switch (r.kind) {
       case TweenKind::Value: r.set4(v); break;
       case TweenKind::Rotation: r.setQ(Slerp(r.qFrom, r.qTo, e)); break;
@@ -320,9 +324,13 @@ void TweenSystem::Impl::GotoValue(TweenRecord& r, double t) {
   r.completedLoops = static_cast<int>(loop);
   float eased = finished ? 1.0f : Evaluate(r.ease, static_cast<float>(frac));
   if (!Apply(r, eased)) return;
-  if (!Call(r, &TweenRecord::onUpdate, "OnUpdate")) return;
+  Report(r, loopEnds, finished);
+}
+
+void TweenSystem::Impl::Report(TweenRecord& r, long loopEnds, bool finished) {
+  if (!Call(r, &TweenRecord::onUpdate, "tween OnUpdate")) return;
   for (long k = 0; k < loopEnds; ++k)
-    if (!Call(r, &TweenRecord::onStepComplete, "OnStepComplete")) return;
+    if (!Call(r, &TweenRecord::onStepComplete, "tween OnStepComplete")) return;
   if (finished) Finish(r);
 }
 
@@ -333,17 +341,14 @@ void TweenSystem::Impl::GotoSequence(TweenRecord& seq, double t) {
   if (d <= kEps) {
     // An empty endless sequence idles; an empty finite one ends at its first update.
     if (forever) {
-      Call(seq, &TweenRecord::onUpdate, "OnUpdate");
+      Call(seq, &TweenRecord::onUpdate, "tween OnUpdate");
       return;
     }
     GotoChildren(seq, 0);
     if (!seq.live()) return;
     long loopEnds = std::min(plays - seq.completedLoops, kMaxLoopEndsPerUpdate);
     seq.completedLoops = static_cast<int>(plays);
-    if (!Call(seq, &TweenRecord::onUpdate, "OnUpdate")) return;
-    for (long k = 0; k < loopEnds; ++k)
-      if (!Call(seq, &TweenRecord::onStepComplete, "OnStepComplete")) return;
-    Finish(seq);
+    Report(seq, loopEnds, true);
     return;
   }
   long loop = static_cast<long>(std::floor((t + kEps) / d));
@@ -354,12 +359,10 @@ void TweenSystem::Impl::GotoSequence(TweenRecord& seq, double t) {
     if (!seq.live()) return;
     ++seq.completedLoops;
     if (!forever && seq.completedLoops >= plays) {
-      if (!Call(seq, &TweenRecord::onUpdate, "OnUpdate")) return;
-      if (!Call(seq, &TweenRecord::onStepComplete, "OnStepComplete")) return;
-      Finish(seq);
+      Report(seq, 1, true);
       return;
     }
-    if (!Call(seq, &TweenRecord::onStepComplete, "OnStepComplete")) return;
+    if (!Call(seq, &TweenRecord::onStepComplete, "tween OnStepComplete")) return;
     RestartChildren(seq);
     if (++handled >= kMaxLoopEndsPerUpdate) seq.completedLoops = static_cast<int>(loop);
   }
@@ -367,7 +370,7 @@ void TweenSystem::Impl::GotoSequence(TweenRecord& seq, double t) {
   if (seq.ease != Ease::Linear) local = d * Evaluate(seq.ease, static_cast<float>(local / d));
   GotoChildren(seq, local);
   if (!seq.live()) return;
-  Call(seq, &TweenRecord::onUpdate, "OnUpdate");
+  Call(seq, &TweenRecord::onUpdate, "tween OnUpdate");
 }
 
 void TweenSystem::Impl::GotoChildren(TweenRecord& seq, double local) {
@@ -402,7 +405,7 @@ void TweenSystem::Impl::Finish(TweenRecord& r) {
   } else {
     r.doneThisLoop = true;
   }
-  Call(r, &TweenRecord::onComplete, "OnComplete");
+  Call(r, &TweenRecord::onComplete, "tween OnComplete");
   ReleaseWaiters(r, true);
 }
 
