@@ -179,4 +179,8 @@ class TypeRegistry {
   std::unordered_map<std::type_index, TypeInfo*> by_type_;
 };
 
+// The registered type of `c`: the one it was attached with, else the one its C++ type has
+// now (registered after it was attached); null when it has none.
+const TypeInfo* TypeOf(const Component& c);
+
 }  // namespace rd
