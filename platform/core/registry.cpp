@@ -37,10 +37,6 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) const {
   auto it = by_name_.find(std::string(name));
   return it == by_name_.end() ? nullptr : it->second;
 }
-TypeInfo* TypeRegistry::FindMutable(std::string_view name) {
-  auto it = by_name_.find(std::string(name));
-  return it == by_name_.end() ? nullptr : it->second;
-}
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {
   auto it = by_type_.find(type);
   return it == by_type_.end() ? nullptr : it->second;

@@ -165,7 +165,6 @@ class TypeRegistry {
 
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Find(std::type_index type) const;
-  TypeInfo* FindMutable(std::string_view name);
   template <class T>
   const TypeInfo* Find() const {
     return Find(std::type_index(typeid(T)));
