@@ -88,20 +88,8 @@ bool Analytics::Append(const std::string& line) {
                 std::strerror(errno));
     return false;
   }
-  std::string text = needs_line_break_ ? "\n" + line : line;
-  const char* data = text.data();
-  size_t left = text.size();
-  int err = 0;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
+  const std::string text = needs_line_break_ ? "\n" + line : line;
+  int err = storage::SystemCalls::Real().WriteAll(fd, text.data(), text.size()) ? 0 : errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     log::Errorf("[ANALYTICS] cannot write {}: {}; design event dropped", queue_path_,

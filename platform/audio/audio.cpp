@@ -23,11 +23,7 @@ void Audio::Play(SoundRequest r) {
 
 float Audio::PickPitch(float min, float max) {
   if (min > max) std::swap(min, max);
-  rng_ ^= rng_ << 13;
-  rng_ ^= rng_ >> 17;
-  rng_ ^= rng_ << 5;
-  float t = static_cast<float>(rng_ >> 8) * (1.0f / 16777216.0f);
-  return min + (max - min) * t;
+  return min + (max - min) * rng_.Unit();
 }
 
 size_t Audio::CountOf(std::string_view clip) const {

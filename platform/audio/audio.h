@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/core/look_random.h"
 #include "platform/core/math.h"
 
 namespace rd {
@@ -56,7 +57,7 @@ class Audio {
   std::unique_ptr<AudioBackend> backend_;
   std::deque<SoundRequest> history_;
   uint64_t request_count_ = 0;
-  uint32_t rng_ = 0x2545F491u;
+  LookRandom rng_{0x2545F491u};
 };
 
 }  // namespace rd

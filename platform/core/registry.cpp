@@ -37,10 +37,6 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) const {
   auto it = by_name_.find(std::string(name));
   return it == by_name_.end() ? nullptr : it->second;
 }
-TypeInfo* TypeRegistry::FindMutable(std::string_view name) {
-  auto it = by_name_.find(std::string(name));
-  return it == by_name_.end() ? nullptr : it->second;
-}
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {
   auto it = by_type_.find(type);
   return it == by_type_.end() ? nullptr : it->second;
@@ -51,20 +47,22 @@ std::vector<const TypeInfo*> TypeRegistry::All() const {
   return out;
 }
 
+const TypeInfo* TypeOf(const Component& c) {
+  return c.type() ? c.type() : TypeRegistry::Global().Find(std::type_index(typeid(c)));
+}
+
 void WiredEvent::Invoke() const {
   for (const WiredCall& call : calls) {
     Component* c = call.target.get();
     if (!c) continue;
-    const Component& ref = *c;
-    const TypeInfo* t = ref.type() ? ref.type() : TypeRegistry::Global().Find(std::type_index(typeid(ref)));
+    const TypeInfo* t = TypeOf(*c);
     if (t && t->invoke) CallGuarded(*c, call.op.c_str(), [&] { t->invoke(*c, call.op); });
   }
 }
 
 Component* FindOperation(const SceneObject& o, std::string_view op) {
   for (const auto& c : o.components()) {
-    const Component& ref = *c;
-    const TypeInfo* t = ref.type() ? ref.type() : TypeRegistry::Global().Find(std::type_index(typeid(ref)));
+    const TypeInfo* t = TypeOf(*c);
     if (t && t->HasOp(op)) return c.get();
   }
   return nullptr;

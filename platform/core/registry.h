@@ -165,7 +165,6 @@ class TypeRegistry {
 
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Find(std::type_index type) const;
-  TypeInfo* FindMutable(std::string_view name);
   template <class T>
   const TypeInfo* Find() const {
     return Find(std::type_index(typeid(T)));
@@ -178,5 +177,9 @@ class TypeRegistry {
   std::unordered_map<std::string, TypeInfo*> by_name_;
   std::unordered_map<std::type_index, TypeInfo*> by_type_;
 };
+
+// The registered type of `c`: the one it was attached with, else the one its C++ type has
+// now (registered after it was attached); null when it has none.
+const TypeInfo* TypeOf(const Component& c);
 
 }  // namespace rd

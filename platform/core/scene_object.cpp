@@ -33,9 +33,13 @@ bool SceneObject::activeInHierarchy() const {
 
 void SceneObject::SetActive(bool active) {
   if (active_self_ == active) return;
-  bool was = activeInHierarchy();
+  const bool was = activeInHierarchy();
   active_self_ = active;
-  bool now = activeInHierarchy();
+  FollowActivation(was);
+}
+
+void SceneObject::FollowActivation(bool was) {
+  const bool now = activeInHierarchy();
   if (!world_ || was == now) return;
   if (now)
     world_->ActivateTree(*this);
@@ -75,23 +79,15 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
   Quat rot = transform_->rotation();
   bool was = activeInHierarchy();
 
-  std::unique_ptr<SceneObject> self;
-  if (parent_) {
-    auto& v = parent_->children_;
-    auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == this; });
-    assert(it != v.end());
-    self = std::move(*it);
-    v.erase(it);
-  } else if (scene_) {
-    auto& v = scene_->roots_;
-    auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == this; });
-    assert(it != v.end());
-    self = std::move(*it);
-    v.erase(it);
-  } else {
+  auto* owner = parent_ ? &parent_->children_ : scene_ ? &scene_->roots_ : nullptr;
+  if (!owner) {
     assert(false && "SetParent on an object that nobody owns");
     return;
   }
+  auto it = std::find_if(owner->begin(), owner->end(), [&](auto& p) { return p.get() == this; });
+  assert(it != owner->end());
+  std::unique_ptr<SceneObject> self = std::move(*it);
+  owner->erase(it);
   parent_ = newParent;
   if (newParent) {
     newParent->children_.push_back(std::move(self));
@@ -107,13 +103,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     transform_->SetPosition(pos);
     transform_->SetRotation(rot);
   }
-  bool now = activeInHierarchy();
-  if (world_ && was != now) {
-    if (now)
-      world_->ActivateTree(*this);
-    else
-      world_->DeactivateTree(*this);
-  }
+  FollowActivation(was);
 }
 
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> c) {

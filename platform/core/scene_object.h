@@ -88,6 +88,8 @@ class SceneObject final : public Object {
   friend class Behaviour;
   void SetWorldRecursive(World* w, Scene* s);
   void MarkDestroying();
+  // Activates or deactivates this tree when its activeInHierarchy differs from `was`.
+  void FollowActivation(bool was);
   template <class T>
   void CollectBelow(std::vector<T*>& out, bool includeInactive) const {
     for (const auto& c : components_)

@@ -106,7 +106,7 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, const std::string
   for (const auto& c : src.components()) {
     if (c.get() == &st) continue;
     const Component& sc = *c;
-    const TypeInfo* t = sc.type() ? sc.type() : TypeRegistry::Global().Find(std::type_index(typeid(sc)));
+    const TypeInfo* t = TypeOf(sc);
     if (!t)  // nothing is added: the copy built so far is freed on the way out
       throw std::invalid_argument("Instantiate: \"" + path + "\" holds a component of type " +
                                   TypeName(typeid(sc)) + ", which is not registered and cannot be copied");

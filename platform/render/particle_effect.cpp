@@ -9,15 +9,6 @@
 
 namespace rd {
 
-float ParticleEffect::Uniform() {
-  // xorshift32: enough for the look of a burst, and independent of the shared generator
-  // whose stream a replay depends on.
-  rng_ ^= rng_ << 13;
-  rng_ ^= rng_ >> 17;
-  rng_ ^= rng_ << 5;
-  return static_cast<float>(rng_ >> 8) * (1.0f / 16777216.0f);
-}
-
 void ParticleEffect::Play() {
   const int n = std::clamp(count, 0, kCapacity);
   if (n == 0) return;
@@ -31,13 +22,13 @@ void ParticleEffect::Play() {
   const float cosMax = std::cos(half);
   for (int i = 0; i < n; ++i) {
     // Uniform over the spherical cap around +y whose half angle is `half`.
-    float cz = 1 - Uniform() * (1 - cosMax);
+    float cz = 1 - rng_.Unit() * (1 - cosMax);
     float sz = std::sqrt(std::max(0.0f, 1 - cz * cz));
-    float phi = Uniform() * 2 * std::numbers::pi_v<float>;
+    float phi = rng_.Unit() * 2 * std::numbers::pi_v<float>;
     Vec3 dir{sz * std::cos(phi), cz, sz * std::sin(phi)};
     Particle& p = particles_[static_cast<size_t>(alive_++)];
     p.position = origin;
-    p.velocity = rot * dir * (speed * (0.6f + 0.4f * Uniform()));
+    p.velocity = rot * dir * (speed * (0.6f + 0.4f * rng_.Unit()));
     p.age = 0;
   }
 }
@@ -57,14 +48,13 @@ void ParticleEffect::Simulate(float dt) {
   alive_ = w;
 }
 
-Color ParticleEffect::ColorAt(const Particle& p) const {
-  return Lerp(startColor, endColor, lifetime > 0 ? std::clamp(p.age / lifetime, 0.0f, 1.0f) : 1.0f);
+float ParticleEffect::LifeFraction(const Particle& p) const {
+  return lifetime > 0 ? std::clamp(p.age / lifetime, 0.0f, 1.0f) : 1.0f;
 }
 
-float ParticleEffect::SizeAt(const Particle& p) const {
-  float t = lifetime > 0 ? std::clamp(p.age / lifetime, 0.0f, 1.0f) : 1.0f;
-  return size * (1 - 0.5f * t);
-}
+Color ParticleEffect::ColorAt(const Particle& p) const { return Lerp(startColor, endColor, LifeFraction(p)); }
+
+float ParticleEffect::SizeAt(const Particle& p) const { return size * (1 - 0.5f * LifeFraction(p)); }
 
 void ParticleEffect::OnActivate() {
   if (playOnAwake) Play();

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/core/component.h"
+#include "platform/core/look_random.h"
 #include "platform/core/math.h"
 
 namespace rd {
@@ -66,10 +67,11 @@ class ParticleEffect final : public Behaviour {
   }
 
  private:
-  float Uniform();  // [0, 1) from the effect's own stream, so bursts never shift the game's
+  // How far through its lifetime `p` is, 0..1 (1 with no lifetime).
+  float LifeFraction(const Particle& p) const;
   std::array<Particle, kCapacity> particles_{};
   int alive_ = 0;
-  uint32_t rng_ = 0x9E3779B9u;
+  LookRandom rng_{0x9E3779B9u};  // the effect's own stream: bursts never shift the game's
 };
 
 }  // namespace rd

@@ -134,8 +134,8 @@ Asset* Content::GetAsset(const std::string& name) {
   const TypeInfo* info = TypeRegistry::Global().Find(tit->get<std::string>());
   if (!info || info->isComponent) Fail(file, "/type", "unknown asset type \"" + tit->get<std::string>() + "\"");
   std::unique_ptr<Object> made = info->create();
-  auto asset = std::unique_ptr<Asset>(dynamic_cast<Asset*>(made.release()));
-  if (!asset) Fail(file, "/type", "type \"" + info->name + "\" is not an asset");
+  if (!dynamic_cast<Asset*>(made.get())) Fail(file, "/type", "type \"" + info->name + "\" is not an asset");
+  auto asset = std::unique_ptr<Asset>(static_cast<Asset*>(made.release()));
   asset->set_name(name);
   if (auto fit = doc.find("fields"); fit != doc.end()) {
     if (!fit->is_object()) Fail(file, "/fields", "expected an object of fields, got " + Kind(*fit));

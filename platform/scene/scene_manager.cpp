@@ -56,15 +56,21 @@ struct SceneManager::Impl {
     }
   }
 
+  // Unloads every scene, then places `l` as the only one and makes it active.
+  Scene& Replace(Load& l) {
+    for (auto& s : world.scenes()) world.UnloadScene(s.get());
+    world.FinishDestruction();
+    DropTemplatesOfGoneScenes();
+    Scene& s = Place(l);
+    world.SetActiveScene(&s);
+    return s;
+  }
+
   void EndOfFrame() {
     if (replace) {
       Load l = std::move(*replace);
       replace.reset();
-      for (auto& s : world.scenes()) world.UnloadScene(s.get());
-      world.FinishDestruction();
-      DropTemplatesOfGoneScenes();
-      Scene& s = Place(l);
-      world.SetActiveScene(&s);
+      Replace(l);
     }
     for (auto& op : unloads) op->done_ = true;
     unloads.clear();
@@ -118,11 +124,7 @@ void SceneManager::LoadScene(const std::string& name) {
 
 Scene& SceneManager::StartWith(int buildIndex) {
   Impl::Load l = impl_->Guard([&] { return Impl::Load{impl_->content().LoadScene(buildIndex), buildIndex, nullptr}; });
-  for (auto& s : impl_->world.scenes()) impl_->world.UnloadScene(s.get());
-  impl_->world.FinishDestruction();
-  impl_->DropTemplatesOfGoneScenes();
-  Scene& s = impl_->Place(l);
-  impl_->world.SetActiveScene(&s);
+  Scene& s = impl_->Replace(l);
   // Placed outside a frame: settle what its objects destroyed while being placed now, as the
   // end of a frame would, so none of them reaches the first frame's callbacks.
   impl_->world.FinishDestruction();

@@ -29,23 +29,6 @@ std::string FolderOf(const std::string& path) {
   return parent.empty() ? std::string(".") : parent.string();
 }
 
-SystemCalls& CallsOf(const WriteOptions& options) {
-  return options.system ? *options.system : SystemCalls::Real();
-}
-
-bool WriteAll(SystemCalls& sys, int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = sys.Write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 bool IsTempFileName(std::string_view name) {
   const std::size_t tail = kTempInfix.size() + kTempPattern.size();
   if (name.size() <= tail) return false;
@@ -61,7 +44,7 @@ bool IsTempFileName(std::string_view name) {
 }  // namespace
 
 void SyncFolder(const std::string& folder, const WriteOptions& options) {
-  SystemCalls& sys = CallsOf(options);
+  SystemCalls& sys = SystemCalls::Or(options.system);
   const int fd = sys.OpenFolder(folder.c_str());
   if (fd < 0 || sys.Sync(fd) != 0) {
     const int err = errno;
@@ -81,7 +64,7 @@ bool Exists(const std::string& path) {
 }
 
 Result ReadText(const std::string& path, std::string& out, SystemCalls* system) {
-  SystemCalls& sys = system ? *system : SystemCalls::Real();
+  SystemCalls& sys = SystemCalls::Or(system);
   const int fd = sys.OpenRead(path.c_str());
   if (fd < 0) return SystemError("cannot read", path, errno);
   std::string text;
@@ -120,7 +103,7 @@ Result ResolveLinks(const std::string& path, std::string& out) {
 
 Result WriteTextAtomic(const std::string& link_or_path, std::string_view text,
                        const WriteOptions& options) {
-  SystemCalls& sys = CallsOf(options);
+  SystemCalls& sys = SystemCalls::Or(options.system);
   const auto fault = [&](WriteStage stage) {
     return options.fault ? options.fault(stage) : Fault::None;
   };
@@ -155,16 +138,16 @@ Result WriteTextAtomic(const std::string& link_or_path, std::string_view text,
   const std::size_t half = text.size() / 2;
   switch (fault(WriteStage::Write)) {
     case Fault::Crash:
-      WriteAll(sys, fd, text.data(), half);
+      sys.WriteAll(fd, text.data(), half);
       sys.Close(fd);  // the kernel closes a dead process's files
       return crashed();
     case Fault::Fail:
-      WriteAll(sys, fd, text.data(), half);
+      sys.WriteAll(fd, text.data(), half);
       return give_up("cannot write", ENOSPC);
     case Fault::None:
       break;
   }
-  if (!WriteAll(sys, fd, text.data(), text.size())) return give_up("cannot write", errno);
+  if (!sys.WriteAll(fd, text.data(), text.size())) return give_up("cannot write", errno);
 
   switch (fault(WriteStage::Sync)) {
     case Fault::Crash:
@@ -225,7 +208,7 @@ std::vector<std::string> RemoveStaleTempFiles(const std::string& folder) {
 
 Result MoveAside(const std::string& path, const std::string& new_path,
                  const WriteOptions& options) {
-  SystemCalls& sys = CallsOf(options);
+  SystemCalls& sys = SystemCalls::Or(options.system);
   if (sys.Rename(path.c_str(), new_path.c_str()) != 0) {
     const int err = errno;
     return Result::Error("cannot move " + path + " to " + new_path + ": " + std::strerror(err),

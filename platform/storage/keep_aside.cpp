@@ -50,7 +50,7 @@ std::string KeptName(const fs::path& folder, const std::string& base, long numbe
 
 Result KeepAside(const std::string& link_or_path, std::string_view suffix, int keep,
                  std::string* kept_as, const WriteOptions& options) {
-  SystemCalls& sys = options.system ? *options.system : SystemCalls::Real();
+  SystemCalls& sys = SystemCalls::Or(options.system);
   std::string path;
   if (Result resolved = ResolveLinks(link_or_path, path); !resolved) return resolved;
   const fs::path folder =

@@ -20,6 +20,19 @@ ssize_t SystemCalls::Write(int fd, const void* data, std::size_t size) {
   return ::write(fd, data, size);
 }
 
+bool SystemCalls::WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = Write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 int SystemCalls::Sync(int fd) { return ::fsync(fd); }
 
 int SystemCalls::Close(int fd) { return ::close(fd); }

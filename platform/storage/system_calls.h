@@ -32,8 +32,14 @@ class SystemCalls {
   // Opens a folder for reading, to fsync it; returns its descriptor or -1.
   virtual int OpenFolder(const char* path);
 
+  // Writes all `size` bytes through Write, retrying interrupted and partial writes; false
+  // (errno set) at the first failing call.
+  bool WriteAll(int fd, const char* data, std::size_t size);
+
   // The real calls, shared by every write that names no other.
   static SystemCalls& Real();
+  // `system`, or the real calls where it is null (as options that name none).
+  static SystemCalls& Or(SystemCalls* system) { return system ? *system : Real(); }
 };
 
 }  // namespace rd::storage

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <deque>
-#include <exception>
 
+#include "platform/core/guarded.h"
 #include "platform/core/world.h"
-#include "platform/log/log.h"
 #include "platform/tween/detail/tween_record.h"
+#include "platform/tween/detail/tween_system_impl.h"
 
 namespace rd {
 
@@ -32,62 +31,24 @@ constexpr size_t kReuseAfter = 64;
 
 Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, t)); }
 
+// Runs `f` guarded (a failure is logged as "<place>: <what>"); false when it threw.
 template <class F>
-bool Guard(const char* what, F&& f) {
-  try {
+bool Guard(const char* place, F&& f) {
+  bool done = false;
+  CallGuarded(place, [&] {
     f();
-    return true;
-  } catch (const std::exception& e) {
-    log::Errorf("tween {}: {}", what, e.what());
-  } catch (...) {
-    log::Errorf("tween {}: unknown error", what);
-  }
-  return false;
+    done = true;
+  });
+  return done;
+}
+
+// Kinds that move a transform, and end when that transform is destroyed.
+bool NeedsTransform(TweenKind kind) {
+  return kind != TweenKind::Value && kind != TweenKind::Rotation && kind != TweenKind::Body &&
+         kind != TweenKind::Sequence;
 }
 
 }  // namespace
-
-struct TweenSystem::Impl {
-  World& world;
-  uint64_t physicsHook = 0;
-  uint64_t frameHook = 0;
-  // A deque keeps records in place while callbacks create tweens during an update.
-  std::deque<TweenRecord> records;
-  std::vector<uint32_t> live;  // top-level slots in creation order; ended ones until compaction
-  std::vector<uint32_t> ended;
-  uint32_t freeHead = kNoSlot;
-  uint32_t freeTail = kNoSlot;
-  size_t freeCount = 0;
-  int passes = 0;
-  bool dirty = false;  // a top-level tween ended or joined a sequence
-  BodyTweenHooks hooks;
-
-  explicit Impl(World& w) : world(w) {
-    live.reserve(256);
-    ended.reserve(64);
-  }
-
-  uint32_t Allocate(TweenKind kind);
-  void FreeTree(uint32_t slot);
-  void Compact();
-
-  void Pass(UpdateOn which);
-  void Goto(TweenRecord& r, double time);
-  void GotoValue(TweenRecord& r, double t);
-  void GotoSequence(TweenRecord& r, double t);
-  void GotoChildren(TweenRecord& seq, double local);
-  void RestartChildren(TweenRecord& seq);
-  bool Start(TweenRecord& r);
-  bool Apply(TweenRecord& r, float eased);
-  void Finish(TweenRecord& r);
-  void MarkEnded(TweenRecord& r, TweenState how);
-  void ReleaseTree(TweenRecord& r, bool completed);
-  void KillNow(TweenRecord& r);
-  void Kill(TweenRecord& r, bool complete);
-  int KillIn(TweenRecord& seq, const void* target, bool complete);
-  // Runs one callback; false when the tween has ended meanwhile.
-  bool Call(TweenRecord& r, std::function<void()> TweenRecord::*member, const char* what);
-};
 
 // ---- pool
 
@@ -219,13 +180,11 @@ void TweenSystem::Impl::Goto(TweenRecord& r, double time) {
 bool TweenSystem::Impl::Start(TweenRecord& r) {
   r.started = true;
   Transform* tr = r.transform.get();
-  const bool needsTransform = r.kind != TweenKind::Value && r.kind != TweenKind::Rotation &&
-                              r.kind != TweenKind::Body && r.kind != TweenKind::Sequence;
-  if (needsTransform && !tr) {
+  if (NeedsTransform(r.kind) && !tr) {
     KillNow(r);
     return false;
   }
-  bool ok = Guard("start value", [&] {
+  bool ok = Guard("tween start value", [&] {
     switch (r.kind) {
       case TweenKind::Value: r.from = r.get4(); break;
       case TweenKind::Rotation: r.qFrom = r.getQ(); break;
@@ -253,18 +212,17 @@ bool TweenSystem::Impl::Start(TweenRecord& r) {
     KillNow(r);
     return false;
   }
-  return Call(r, &TweenRecord::onStart, "OnStart");
+  return Call(r, &TweenRecord::onStart, "tween OnStart");
 }
 
 bool TweenSystem::Impl::Apply(TweenRecord& r, float e) {
   Transform* tr = r.transform.get();
-  if (!tr && r.kind != TweenKind::Value && r.kind != TweenKind::Rotation && r.kind != TweenKind::Body &&
-      r.kind != TweenKind::Sequence) {
+  if (NeedsTransform(r.kind) && !tr) {
     KillNow(r);
     return false;
   }
   Vec4 v = r.from + (r.to - r.from) * e;
-  bool ok = Guard("setter", [&] {
+  bool ok = Guard("tween setter", [&] {
     switch (r.kind) {
       case TweenKind::Value: r.set4(v); break;
       case TweenKind::Rotation: r.setQ(Slerp(r.qFrom, r.qTo, e)); break;
@@ -320,9 +278,13 @@ void TweenSystem::Impl::GotoValue(TweenRecord& r, double t) {
   r.completedLoops = static_cast<int>(loop);
   float eased = finished ? 1.0f : Evaluate(r.ease, static_cast<float>(frac));
   if (!Apply(r, eased)) return;
-  if (!Call(r, &TweenRecord::onUpdate, "OnUpdate")) return;
+  Report(r, loopEnds, finished);
+}
+
+void TweenSystem::Impl::Report(TweenRecord& r, long loopEnds, bool finished) {
+  if (!Call(r, &TweenRecord::onUpdate, "tween OnUpdate")) return;
   for (long k = 0; k < loopEnds; ++k)
-    if (!Call(r, &TweenRecord::onStepComplete, "OnStepComplete")) return;
+    if (!Call(r, &TweenRecord::onStepComplete, "tween OnStepComplete")) return;
   if (finished) Finish(r);
 }
 
@@ -333,17 +295,14 @@ void TweenSystem::Impl::GotoSequence(TweenRecord& seq, double t) {
   if (d <= kEps) {
     // An empty endless sequence idles; an empty finite one ends at its first update.
     if (forever) {
-      Call(seq, &TweenRecord::onUpdate, "OnUpdate");
+      Call(seq, &TweenRecord::onUpdate, "tween OnUpdate");
       return;
     }
     GotoChildren(seq, 0);
     if (!seq.live()) return;
     long loopEnds = std::min(plays - seq.completedLoops, kMaxLoopEndsPerUpdate);
     seq.completedLoops = static_cast<int>(plays);
-    if (!Call(seq, &TweenRecord::onUpdate, "OnUpdate")) return;
-    for (long k = 0; k < loopEnds; ++k)
-      if (!Call(seq, &TweenRecord::onStepComplete, "OnStepComplete")) return;
-    Finish(seq);
+    Report(seq, loopEnds, true);
     return;
   }
   long loop = static_cast<long>(std::floor((t + kEps) / d));
@@ -354,12 +313,10 @@ void TweenSystem::Impl::GotoSequence(TweenRecord& seq, double t) {
     if (!seq.live()) return;
     ++seq.completedLoops;
     if (!forever && seq.completedLoops >= plays) {
-      if (!Call(seq, &TweenRecord::onUpdate, "OnUpdate")) return;
-      if (!Call(seq, &TweenRecord::onStepComplete, "OnStepComplete")) return;
-      Finish(seq);
+      Report(seq, 1, true);
       return;
     }
-    if (!Call(seq, &TweenRecord::onStepComplete, "OnStepComplete")) return;
+    if (!Call(seq, &TweenRecord::onStepComplete, "tween OnStepComplete")) return;
     RestartChildren(seq);
     if (++handled >= kMaxLoopEndsPerUpdate) seq.completedLoops = static_cast<int>(loop);
   }
@@ -367,7 +324,7 @@ void TweenSystem::Impl::GotoSequence(TweenRecord& seq, double t) {
   if (seq.ease != Ease::Linear) local = d * Evaluate(seq.ease, static_cast<float>(local / d));
   GotoChildren(seq, local);
   if (!seq.live()) return;
-  Call(seq, &TweenRecord::onUpdate, "OnUpdate");
+  Call(seq, &TweenRecord::onUpdate, "tween OnUpdate");
 }
 
 void TweenSystem::Impl::GotoChildren(TweenRecord& seq, double local) {
@@ -402,7 +359,7 @@ void TweenSystem::Impl::Finish(TweenRecord& r) {
   } else {
     r.doneThisLoop = true;
   }
-  Call(r, &TweenRecord::onComplete, "OnComplete");
+  Call(r, &TweenRecord::onComplete, "tween OnComplete");
   ReleaseWaiters(r, true);
 }
 
@@ -557,137 +514,6 @@ void TweenSystem::ShiftChildren(uint32_t sequence, float seconds) {
   assert(!seq.started && "a sequence is built before it starts");
   for (uint32_t s : seq.children) impl_->records[s].slotStart += seconds;
   seq.duration += seconds;
-}
-
-// ---- factories
-
-namespace {
-void Bind(TweenRecord& r, Transform& t) {
-  r.transform = Ref<Transform>(&t);
-  r.life = Ref<Object>(&t);
-  r.hasLife = true;
-  r.target = static_cast<const void*>(static_cast<const Object*>(&t));
-}
-double NonNegative(float seconds) { return std::max(0.0, static_cast<double>(seconds)); }
-}  // namespace
-
-template <class Fill>
-Tween TweenSystem::Make(TweenKind kind, float duration, Fill&& fill) {
-  uint32_t s = impl_->Allocate(kind);
-  TweenRecord& r = impl_->records[s];
-  fill(r);
-  r.duration = NonNegative(duration);
-  return Tween(this, s, r.generation);
-}
-
-Tween TweenSystem::MakeFloat(std::function<float()> get, std::function<void(float)> set, float end,
-                             float duration) {
-  assert(get && set && "a value tween needs a getter and a setter");
-  return Make(TweenKind::Value, duration, [&](TweenRecord& r) {
-    r.get4 = [get = std::move(get)] { return Vec4(get(), 0, 0, 0); };
-    r.set4 = [set = std::move(set)](const Vec4& v) { set(v.x); };
-    r.to = Vec4(end, 0, 0, 0);
-  });
-}
-
-Tween TweenSystem::MakeInt(std::function<int()> get, std::function<void(int)> set, int end, float duration) {
-  assert(get && set && "a value tween needs a getter and a setter");
-  return Make(TweenKind::Value, duration, [&](TweenRecord& r) {
-    r.get4 = [get = std::move(get)] { return Vec4(static_cast<float>(get()), 0, 0, 0); };
-    r.set4 = [set = std::move(set)](const Vec4& v) { set(static_cast<int>(std::nearbyint(v.x))); };
-    r.to = Vec4(static_cast<float>(end), 0, 0, 0);
-  });
-}
-
-Tween TweenSystem::MakeVec3(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
-                            float duration) {
-  assert(get && set && "a value tween needs a getter and a setter");
-  return Make(TweenKind::Value, duration, [&](TweenRecord& r) {
-    r.get4 = [get = std::move(get)] { return Vec4(get(), 0); };
-    r.set4 = [set = std::move(set)](const Vec4& v) { set(Vec3(v)); };
-    r.to = Vec4(end, 0);
-  });
-}
-
-Tween TweenSystem::MakeColor(std::function<Color()> get, std::function<void(Color)> set, Color end,
-                             float duration) {
-  assert(get && set && "a value tween needs a getter and a setter");
-  return Make(TweenKind::Value, duration, [&](TweenRecord& r) {
-    r.get4 = [get = std::move(get)] {
-      Color c = get();
-      return Vec4(c.r, c.g, c.b, c.a);
-    };
-    r.set4 = [set = std::move(set)](const Vec4& v) { set(Color{v.x, v.y, v.z, v.w}); };
-    r.to = Vec4(end.r, end.g, end.b, end.a);
-  });
-}
-
-Tween TweenSystem::MakeQuat(std::function<Quat()> get, std::function<void(Quat)> set, Quat end,
-                            float duration) {
-  assert(get && set && "a value tween needs a getter and a setter");
-  return Make(TweenKind::Rotation, duration, [&](TweenRecord& r) {
-    r.getQ = std::move(get);
-    r.setQ = [set = std::move(set)](const Quat& q) { set(q); };
-    r.qTo = glm::normalize(end);
-  });
-}
-
-Tween TweenSystem::Move(Transform& t, const Vec3& end, float duration) {
-  return Make(TweenKind::Move, duration, [&](TweenRecord& r) {
-    Bind(r, t);
-    r.to = Vec4(end, 0);
-  });
-}
-
-Tween TweenSystem::Rotate(Transform& t, const Quat& end, float duration) {
-  return Make(TweenKind::Rotate, duration, [&](TweenRecord& r) {
-    Bind(r, t);
-    r.qTo = glm::normalize(end);
-  });
-}
-
-Tween TweenSystem::LookAt(Transform& t, const Vec3& worldPoint, float duration, const Vec3& up) {
-  return Make(TweenKind::LookAt, duration, [&](TweenRecord& r) {
-    Bind(r, t);
-    r.to = Vec4(worldPoint, 0);
-    r.up = up;
-  });
-}
-
-Tween TweenSystem::RotateBy(Transform& t, const Vec3& eulerDegrees, float duration, RotateSpace space) {
-  return Make(TweenKind::RotateBy, duration, [&](TweenRecord& r) {
-    Bind(r, t);
-    r.to = Vec4(eulerDegrees, 0);
-    r.space = space;
-  });
-}
-
-Tween TweenSystem::Scale(Transform& t, const Vec3& end, float duration) {
-  return Make(TweenKind::Scale, duration, [&](TweenRecord& r) {
-    Bind(r, t);
-    r.to = Vec4(end, 0);
-  });
-}
-
-Tween TweenSystem::ScaleY(Transform& t, float end, float duration) {
-  return Make(TweenKind::ScaleY, duration, [&](TweenRecord& r) {
-    Bind(r, t);
-    r.to = Vec4(end, 0, 0, 0);
-  });
-}
-
-Tween TweenSystem::MoveBody(Object& body, const Vec3& end, float duration) {
-  return Make(TweenKind::Body, duration, [&](TweenRecord& r) {
-    r.life = Ref<Object>(&body);
-    r.hasLife = true;
-    r.target = static_cast<const void*>(static_cast<const Object*>(&body));
-    r.to = Vec4(end, 0);
-  });
-}
-
-Sequence TweenSystem::NewSequence() {
-  uint32_t s = impl_->Allocate(TweenKind::Sequence);
-  return Sequence(this, s, impl_->records[s].generation);
 }
 
 int TweenSystem::KillAll(const void* target, bool complete) {

@@ -64,8 +64,11 @@ PointerTarget* UiSystem::HitTest(Vec2 screen) const {
 }
 
 void UiSystem::Dispatch() {
-  // Copied: a handler may queue input or create objects while the events are replayed.
-  const std::vector<PointerEvent> events = input_.pointerEvents();
+  // Replayed from a copy, as a handler may sample input again while they are replayed. The
+  // copy reuses the last frame's buffer (a nested dispatch finds it taken and makes its own),
+  // so a steady drag allocates nothing.
+  std::vector<PointerEvent> events = std::move(replay_);
+  events.assign(input_.pointerEvents().begin(), input_.pointerEvents().end());
   for (const PointerEvent& e : events) {
     const Vec2 screen = input_.NormalizedToScreen(e.normalized);
     switch (e.kind) {
@@ -84,6 +87,8 @@ void UiSystem::Dispatch() {
         break;
     }
   }
+  events.clear();
+  replay_ = std::move(events);
 }
 
 }  // namespace rd

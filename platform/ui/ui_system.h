@@ -15,15 +15,16 @@
 // hit. That target alone receives the moves and the release that follow.
 
 #include <string_view>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/events/event.h"
+#include "platform/input/input.h"
 
 namespace rd {
 
 class Button;
-class Input;
 class PointerTarget;
 class World;
 
@@ -56,6 +57,7 @@ class UiSystem {
   Input& input_;
   Connection sampled_;
   Ref<PointerTarget> pressed_;
+  std::vector<PointerEvent> replay_;  // Dispatch's buffer, kept between frames
 };
 
 }  // namespace rd

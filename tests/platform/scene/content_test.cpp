@@ -104,6 +104,29 @@ TEST_F(ContentTest, BadFilesNameTheFileThePathAndWhatWasExpected) {
   EXPECT_TRUE(world.scenes().empty());
 }
 
+// A registered type that is neither a component nor an asset; counts its live copies.
+struct NotAnAsset : Object {
+  static inline int live = 0;
+  NotAnAsset() { ++live; }
+  ~NotAnAsset() override { --live; }
+  template <class F>
+  static void Describe(F&) {}
+};
+
+TEST_F(ContentTest, AnAssetFileNamingATypeThatIsNoAssetFailsAndKeepsNothing) {
+  TypeRegistry::Global().Register<NotAnAsset>("NotAnAsset");
+  Write("assets/Odd.json", R"({"type": "NotAnAsset"})");
+  Build({"scenes/odd.json"});
+  Write("scenes/odd.json", R"({"objects": [{"components": [{"type": "Marker", "fields": {"tuning": "asset:Odd"}}]}]})");
+  try {
+    world.Service<Content>().LoadScene(0);
+    ADD_FAILURE() << "loaded";
+  } catch (const ContentError& e) {
+    EXPECT_THAT(e.what(), testing::HasSubstr("assets/Odd.json: at /type: type \"NotAnAsset\" is not an asset"));
+  }
+  EXPECT_EQ(NotAnAsset::live, 0);
+}
+
 TEST_F(ContentTest, WiredCallsReachTheComponentWithTheOperation) {
   Build({"scenes/w.json"});
   Write("scenes/w.json", R"({"objects": [
