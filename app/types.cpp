@@ -5,12 +5,14 @@
 #include "flow/flow_types.h"
 #include "levels/levels_types.h"
 #include "platform/anim/anim_types.h"
+#include "platform/audio/audio_types.h"
 #include "platform/camera/camera_types.h"
 #include "platform/core/registry.h"
 #include "platform/haptics/haptics_types.h"
 #include "platform/input/input_types.h"
 #include "platform/physics/register_physics.h"
 #include "platform/ragdoll/register_ragdoll.h"
+#include "platform/render/render_types.h"
 #include "platform/ui/ui_types.h"
 
 namespace rd::app {
@@ -24,6 +26,8 @@ void RegisterAllTypes() {
   RegisterAnimTypes(r);
   RegisterRagdollTypes(r);
   RegisterCameraTypes(r);
+  RegisterRenderTypes(r);
+  RegisterAudioTypes(r);
   RegisterFlowTypes(r);
   RegisterLevelsTypes(r);
   r.Register<ExampleLogger>("ExampleLogger");

@@ -8,9 +8,14 @@
 // release must fall inside its rect while it is still clickable; sliding off and back on
 // before the release still clicks.
 
+#include <string>
+
+#include "platform/core/math.h"
 #include "platform/core/wired_event.h"
 #include "platform/events/event.h"
 #include "platform/ui/pointer_target.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_look.h"
 
 namespace rd {
 
@@ -18,6 +23,16 @@ class Button final : public PointerTarget {
  public:
   bool interactable = true;
   WiredEvent onClick;
+  // A button's own look, for a button drawn without an Image and a Text child: its rect
+  // filled in `color` (transparent by default: nothing is drawn) and `text` drawn over it.
+  // A pressed button draws darker; a non-interactable one greyed.
+  Color color{1, 1, 1, 0};
+  UiShape shape = UiShape::Rounded;
+  float cornerRadius = kDefaultCornerRadius;
+  std::string text;
+  int fontSize = 48;
+  TextAlignment alignment = TextAlignment::MiddleCenter;
+  Color textColor = Color::White();
 
   Event<> OnClicked;
 
@@ -34,6 +49,13 @@ class Button final : public PointerTarget {
   static void Describe(F& f) {
     f.Field("interactable", &Button::interactable);
     f.Field("onClick", &Button::onClick);
+    f.Field("color", &Button::color);
+    f.Field("shape", &Button::shape);
+    f.Field("cornerRadius", &Button::cornerRadius);
+    f.Field("text", &Button::text);
+    f.Field("fontSize", &Button::fontSize);
+    f.Field("alignment", &Button::alignment);
+    f.Field("textColor", &Button::textColor);
   }
 
  private:

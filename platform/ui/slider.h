@@ -9,7 +9,9 @@
 // A value read from a scene file outside the range reads back constrained.
 
 #include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/events/event.h"
+#include "platform/ui/ui_look.h"
 
 namespace rd {
 
@@ -31,12 +33,22 @@ class Slider final : public Behaviour {
 
   Event<float> onValueChanged;
 
+  // Look: the bar's background over the whole rect, the fill from the left up to the value.
+  Color color{1, 0.8f, 0.2f, 1};  // the fill
+  Color backgroundColor{0, 0, 0, 0.35f};
+  UiShape shape = UiShape::Rounded;
+  float cornerRadius = kDefaultCornerRadius;
+
   template <class F>
   static void Describe(F& f) {
     f.Field("minValue", &Slider::min_value_);
     f.Field("maxValue", &Slider::max_value_);
     f.Field("wholeNumbers", &Slider::whole_numbers_);
     f.Field("value", &Slider::value_);
+    f.Field("color", &Slider::color);
+    f.Field("backgroundColor", &Slider::backgroundColor);
+    f.Field("shape", &Slider::shape);
+    f.Field("cornerRadius", &Slider::cornerRadius);
   }
 
  private:

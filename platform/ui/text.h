@@ -1,5 +1,7 @@
 #pragma once
-// A text label: one string drawn in its rect with a font size and an alignment.
+// A text label: one string drawn in its rect with a font size (pixels of the 1080 x 1920
+// reference screen) and an alignment. Scene files may also write the horizontal names
+// "left", "center" and "right", which centre the text vertically.
 
 #include <array>
 #include <cstdint>
@@ -45,7 +47,7 @@ template <class E>
 struct EnumNames;
 template <>
 struct EnumNames<TextAlignment> {
-  static constexpr std::array<std::pair<TextAlignment, std::string_view>, 9> values{{
+  static constexpr std::array<std::pair<TextAlignment, std::string_view>, 12> values{{
       {TextAlignment::UpperLeft, "UpperLeft"},
       {TextAlignment::UpperCenter, "UpperCenter"},
       {TextAlignment::UpperRight, "UpperRight"},
@@ -55,6 +57,9 @@ struct EnumNames<TextAlignment> {
       {TextAlignment::LowerLeft, "LowerLeft"},
       {TextAlignment::LowerCenter, "LowerCenter"},
       {TextAlignment::LowerRight, "LowerRight"},
+      {TextAlignment::MiddleLeft, "left"},
+      {TextAlignment::MiddleCenter, "center"},
+      {TextAlignment::MiddleRight, "right"},
   }};
 };
 }  // namespace rd::json

@@ -1,0 +1,10 @@
+#include "platform/audio/audio_types.h"
+
+#include "platform/audio/sound_source.h"
+#include "platform/core/registry.h"
+
+namespace rd {
+
+void RegisterAudioTypes(TypeRegistry& registry) { registry.Register<SoundSource>("SoundSource"); }
+
+}  // namespace rd

@@ -1,0 +1,9 @@
+#pragma once
+// Scene types of the audio module: SoundSource.
+
+namespace rd {
+
+class TypeRegistry;
+void RegisterAudioTypes(TypeRegistry& registry);
+
+}  // namespace rd

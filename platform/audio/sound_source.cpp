@@ -1,0 +1,23 @@
+#include "platform/audio/sound_source.h"
+
+#include "platform/audio/audio.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+
+namespace rd {
+
+void SoundSource::Play() {
+  Audio& audio = world().Service<Audio>();
+  SoundRequest r;
+  r.clip = clip;
+  r.volume = volume;
+  r.pitch = audio.PickPitch(pitchMin, pitchMax);
+  r.position = transform().position();
+  audio.Play(std::move(r));
+}
+
+void SoundSource::OnActivate() {
+  if (playOnAwake) Play();
+}
+
+}  // namespace rd

@@ -1,0 +1,58 @@
+#pragma once
+// Triangle meshes: the unit primitives every renderer can name, and meshes built in code
+// (a vision cone's fan). Units are metres in the object's local space; a primitive is one
+// unit across and takes its size from the transform's scale.
+//
+// Winding: triangles are counter-clockwise seen from outside in the game's axes (+y up,
+// +z forward, +x right), and RecalculateNormals follows that winding.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace rd {
+
+enum class MeshKind : int32_t { Box, Sphere, Capsule, Cylinder, Plane, Quad, Custom };
+inline constexpr int kPrimitiveCount = 6;  // the kinds before Custom
+
+struct Mesh {
+  std::vector<Vec3> vertices;
+  std::vector<Vec3> normals;  // one per vertex; RecalculateNormals fills them
+  std::vector<Vec2> uvs;      // one per vertex or empty
+  std::vector<uint32_t> triangles;  // three vertex indices per triangle
+
+  // Smooth normals: each vertex gets the normalised sum of its triangles' area-weighted
+  // face normals. A vertex no triangle uses gets +y. Triangle indices out of range are
+  // skipped (and counted by the return value), never read.
+  size_t RecalculateNormals();
+  void Clear();
+  size_t triangleCount() const { return triangles.size() / 3; }
+  // Bounding radius around the local origin: what culling and the shadow box use.
+  float Radius() const;
+};
+
+// The unit primitive of a kind (Custom: an empty mesh). Built once and shared.
+const Mesh& Primitive(MeshKind kind);
+
+}  // namespace rd
+
+namespace rd::json {
+template <class E>
+struct EnumNames;
+template <>
+struct EnumNames<MeshKind> {
+  static constexpr std::array<std::pair<MeshKind, std::string_view>, 7> values{{
+      {MeshKind::Box, "box"},
+      {MeshKind::Sphere, "sphere"},
+      {MeshKind::Capsule, "capsule"},
+      {MeshKind::Cylinder, "cylinder"},
+      {MeshKind::Plane, "plane"},
+      {MeshKind::Quad, "quad"},
+      {MeshKind::Custom, "custom"},
+  }};
+};
+}  // namespace rd::json

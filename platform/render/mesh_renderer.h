@@ -1,0 +1,60 @@
+#pragma once
+// Draws a mesh at its object's transform in one colour: a unit primitive named by `mesh`
+// (sized by the transform's scale) or a mesh built in code (SetMesh).
+//
+// The colour override is the per-object material property of the game: a dead
+// character's renderers are set to grey through the "_Color" property and keep it until
+// ClearColorOverride. The override wins over `color` while set; color() says what is drawn.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/render/mesh.h"
+
+namespace rd {
+
+class MeshRenderer final : public Behaviour {
+ public:
+  static constexpr std::string_view kColorProperty = "_Color";
+
+  MeshKind mesh = MeshKind::Box;
+  Color color = Color::White();
+  bool castShadows = true;
+  bool unlit = false;
+
+  // Only "_Color" is a property of the game's material; any other name is a programming
+  // mistake, logged and ignored (returns false).
+  bool SetColorOverride(std::string_view property, Color rgba);
+  void ClearColorOverride() { has_override_ = false; }
+  bool hasColorOverride() const { return has_override_; }
+  Color drawnColor() const { return has_override_ ? override_ : color; }
+
+  // Replaces the drawn mesh by one built in code (and sets `mesh` to Custom). Normals are
+  // recomputed when the mesh has none for its vertices. The renderer owns its copy; change
+  // it through SetMesh again (the drawing side notices by version()).
+  void SetMesh(Mesh m);
+  // The mesh drawn: the primitive of `mesh`, or the one set in code (empty if none).
+  const Mesh& drawnMesh() const;
+  // Bumped by every SetMesh.
+  uint64_t meshVersion() const { return mesh_version_; }
+
+  template <class F>
+  static void Describe(F& f) {
+    f.Field("mesh", &MeshRenderer::mesh);
+    f.Field("color", &MeshRenderer::color);
+    f.Field("castShadows", &MeshRenderer::castShadows);
+    f.Field("unlit", &MeshRenderer::unlit);
+  }
+
+ private:
+  Color override_;
+  bool has_override_ = false;
+  // Shared so an instantiated copy (which copies only the described fields) does not need
+  // it; a copy that keeps `mesh: custom` draws nothing until its own SetMesh.
+  std::shared_ptr<const Mesh> custom_;
+  uint64_t mesh_version_ = 0;
+};
+
+}  // namespace rd
