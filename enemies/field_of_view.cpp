@@ -7,6 +7,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/tasks/waits.h"
 
 namespace rd {
@@ -20,8 +21,8 @@ Vec3 FieldOfView::viewPosition() const { return (_selfTransform ? *_selfTransfor
 
 void FieldOfView::OnFirstFrame() {
   _selfTransform = &transform();
-  viewMesh = ViewMesh{};
-  viewMesh.name = "View Mesh";
+  viewMesh = Mesh{};
+  if (MeshRenderer* filter = viewMeshFilter.get()) filter->SetMesh(viewMesh);
   searching_ = StartRoutine(FindTargetsWithDelay());
 }
 
@@ -99,6 +100,7 @@ void FieldOfView::DrawFieldOfView() {
   if (stepCount <= 0) {
     errors_.Report(*this, kNoSteps, "viewAngle x meshResolution rounds to no ray; the cone draws nothing");
     viewMesh.Clear();
+    if (MeshRenderer* filter = viewMeshFilter.get()) filter->SetMesh(viewMesh);
     return;
   }
   const float stepAngleSize = viewAngle / static_cast<float>(stepCount);
@@ -129,15 +131,18 @@ void FieldOfView::BuildMesh() {
   for (const Vec3& p : viewPoints_) viewMesh.vertices.push_back(self.InverseTransformPoint(p));
   for (size_t i = 0; i + 1 < n; ++i) {
     viewMesh.triangles.push_back(0);
-    viewMesh.triangles.push_back(static_cast<int>(i + 1));
-    viewMesh.triangles.push_back(static_cast<int>(i + 2));
+    viewMesh.triangles.push_back(static_cast<uint32_t>(i + 1));
+    viewMesh.triangles.push_back(static_cast<uint32_t>(i + 2));
   }
   const float span = 2 * viewRadius;
-  viewMesh.uv.emplace_back(0.5f, 0.5f);
+  viewMesh.uvs.emplace_back(0.5f, 0.5f);
   for (size_t i = 1; i < viewMesh.vertices.size(); ++i) {
     const Vec3& v = viewMesh.vertices[i];
-    viewMesh.uv.emplace_back(v.x / span + 0.5f, v.z / span + 0.5f);
+    viewMesh.uvs.emplace_back(v.x / span + 0.5f, v.z / span + 0.5f);
   }
+  viewMesh.RecalculateNormals();
+  // The renderer keeps its own copy (one per frame, the size of the fan).
+  if (MeshRenderer* filter = viewMeshFilter.get()) filter->SetMesh(viewMesh);
 }
 
 }  // namespace rd

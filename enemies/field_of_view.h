@@ -20,10 +20,12 @@
 #include "platform/core/layers.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/mesh.h"
 
 namespace rd {
 
 class Collider;
+class MeshRenderer;
 class Rigidbody;
 class Transform;
 
@@ -43,19 +45,6 @@ struct EdgeInfo {
   EdgeInfo(Vec3 a, Vec3 b) : pointA(a), pointB(b) {}
 };
 
-// The fan the cone draws, in the cone object's local space.
-struct ViewMesh {
-  std::string name;
-  std::vector<Vec3> vertices;
-  std::vector<int> triangles;
-  std::vector<Vec2> uv;
-  void Clear() {
-    vertices.clear();
-    triangles.clear();
-    uv.clear();
-  }
-};
-
 class FieldOfView : public Behaviour {
  public:
   float viewRadius = 0;
@@ -66,7 +55,10 @@ class FieldOfView : public Behaviour {
   float meshResolution = 0;  // rays per degree
   int edgeResolveIterations = 0;
   float edgeDstThreshold = 0;
-  ViewMesh viewMesh;
+  Ref<MeshRenderer> viewMeshFilter;
+  // The fan in the cone object's local space, handed to viewMeshFilter after each rebuild.
+  Mesh viewMesh;
+  static constexpr const char* kViewMeshName = "View Mesh";
 
   template <class F>
   static void Describe(F& f) {
@@ -77,6 +69,7 @@ class FieldOfView : public Behaviour {
     f.Field("meshResolution", &FieldOfView::meshResolution);
     f.Field("edgeResolveIterations", &FieldOfView::edgeResolveIterations);
     f.Field("edgeDstThreshold", &FieldOfView::edgeDstThreshold);
+    f.Field("viewMeshFilter", &FieldOfView::viewMeshFilter);
   }
 
   Vec3 viewPosition() const;

@@ -9,6 +9,7 @@
 
 #include "platform/core/registry.h"
 #include "platform/log/log.h"
+#include "platform/render/mesh_renderer.h"
 #include "tests/platform/physics/physics_fixture.h"
 
 namespace rd {
@@ -28,6 +29,7 @@ class FieldOfViewTest : public testing_physics::PhysicsTest {
     SceneObject* o = Object("Cone", {0, 0, 0});
     o->transform().localRotation = FromEuler({0, yaw, 0});
     auto* fov = o->AddComponent<FieldOfView>();
+    fov->viewMeshFilter = o->AddComponent<MeshRenderer>();
     fov->viewRadius = 5;
     fov->viewAngle = angle;
     fov->meshResolution = resolution;
@@ -64,22 +66,22 @@ TEST_F(FieldOfViewTest, NinetyDegreesAtOneRayPerTenDegreesCastsTenRaysAroundTheY
 TEST_F(FieldOfViewTest, RaysThatAllMissDrawTheFullSectorAsAFan) {
   FieldOfView* fov = Cone(0, 90, 0.1f);
   Frames(1);
-  const ViewMesh& mesh = fov->viewMesh;
-  EXPECT_EQ(mesh.name, "View Mesh");
+  const Mesh& mesh = fov->viewMesh;
   ASSERT_EQ(mesh.vertices.size(), 11u);
   EXPECT_EQ(mesh.vertices[0], Vec3(0));
   for (size_t i = 1; i < mesh.vertices.size(); ++i) EXPECT_NEAR(glm::length(mesh.vertices[i]), 5, 1e-4);
   ASSERT_EQ(mesh.triangles.size(), 27u);
-  for (int t = 0; t < 9; ++t) {
-    EXPECT_EQ(mesh.triangles[3 * t], 0);
-    EXPECT_EQ(mesh.triangles[3 * t + 1], t + 1);
-    EXPECT_EQ(mesh.triangles[3 * t + 2], t + 2);
+  for (uint32_t t = 0; t < 9; ++t) {
+    EXPECT_EQ(mesh.triangles[3 * t], 0u);
+    EXPECT_EQ(mesh.triangles[3 * t + 1], t + 1u);
+    EXPECT_EQ(mesh.triangles[3 * t + 2], t + 2u);
   }
-  ASSERT_EQ(mesh.uv.size(), 11u);
-  EXPECT_EQ(mesh.uv[0], Vec2(0.5f));
+  ASSERT_EQ(mesh.uvs.size(), 11u);
+  EXPECT_EQ(mesh.uvs[0], Vec2(0.5f));
   // The leftmost ray, at -45 degrees: local (-3.54, 0, 3.54) over a span of 10.
-  EXPECT_NEAR(mesh.uv[1].x, -5 * std::sin(45 * kRad) / 10 + 0.5f, 1e-5);
-  EXPECT_NEAR(mesh.uv[1].y, 5 * std::cos(45 * kRad) / 10 + 0.5f, 1e-5);
+  EXPECT_NEAR(mesh.uvs[1].x, -5 * std::sin(45 * kRad) / 10 + 0.5f, 1e-5);
+  EXPECT_NEAR(mesh.uvs[1].y, 5 * std::cos(45 * kRad) / 10 + 0.5f, 1e-5);
+  EXPECT_EQ(fov->viewMeshFilter->drawnMesh().vertices.size(), 11u) << "the renderer draws the fan";
 }
 
 TEST_F(FieldOfViewTest, MeshVerticesAreInTheConesOwnSpace) {
