@@ -3,6 +3,7 @@
 #include "app/example_logger.h"
 #include "app/example_physics.h"
 #include "flow/flow_types.h"
+#include "enemies/enemies_types.h"
 #include "levels/levels_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/audio/audio_types.h"
@@ -14,6 +15,7 @@
 #include "platform/ragdoll/register_ragdoll.h"
 #include "platform/render/render_types.h"
 #include "platform/ui/ui_types.h"
+#include "player/player_types.h"
 
 namespace rd::app {
 
@@ -30,6 +32,8 @@ void RegisterAllTypes() {
   RegisterAudioTypes(r);
   RegisterFlowTypes(r);
   RegisterLevelsTypes(r);
+  RegisterPlayerTypes(r);
+  RegisterEnemiesTypes(r);
   r.Register<ExampleLogger>("ExampleLogger");
   r.Register<ExampleSweep>("ExampleSweep");
   r.Register<ExampleTriggerLog>("ExampleTriggerLog");

@@ -1,0 +1,74 @@
+#include "player/character.h"
+
+#include <algorithm>
+
+#include "levels/required_reference.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/slider.h"
+#include "player/damaging_arm.h"
+
+namespace rd {
+namespace {
+// The blast that throws a killed character's muscles away from the arm that killed it.
+constexpr float kDeathBlastRadius = 3;
+constexpr float kDeathBlastUpwardsModifier = 1.5f;
+}  // namespace
+
+void Character::OnCreate() {
+  _maxHealth = _health;
+  if (_healthBar) _healthBar->SetValue(_health / _maxHealth);
+  dieConnection_ = OnDie.Subscribe([this] { OnDied(); });
+}
+
+void Character::OnFirstFrame() {
+  if (!muscleConnection_.connected())
+    muscleConnection_ = RequireReference(_puppet, *this, "_puppet")
+                            .OnMuscleCollision.Subscribe([this](const MuscleCollision& c) { HandleMuscleCollision(c); });
+}
+
+void Character::OnDestroyed() { muscleConnection_.Disconnect(); }
+
+bool Character::CanTakeDamage() const {
+  const float delay = RequireReference(gameSettings, *this, "gameSettings").TakeDamageDelay;
+  return damagedTime_ + delay < world().clock().Time();
+}
+
+void Character::ApplyDamage(float damage) {
+  log::Info("[Damage] Apply");
+  _health -= damage;
+  damagedTime_ = world().clock().Time();
+  if (_health <= 0) OnDie.Raise();
+  _health = std::max(_health, 0.0f);
+  if (_healthBar) _healthBar->SetValue(_health / _maxHealth);
+}
+
+void Character::OnDied() {
+  if (_uiBar) _uiBar->SetActive(false);
+  // The grey colour override of _renderer joins here with the render components.
+  if (_arm) _arm->object().SetActive(false);
+}
+
+void Character::HandleMuscleCollision(const MuscleCollision& collision) {
+  if (collision.isContinuing) return;
+  SceneObject* other = collision.collision.object;
+  const DamagingArm* arm = other ? other->GetComponent<DamagingArm>() : nullptr;
+  if (!arm) return;
+  if (!CanTakeDamage()) return;
+  ApplyDamage(arm->Damage);
+  if (_health > 0) return;
+  Puppet& puppet = RequireReference(_puppet, *this, "_puppet");
+  puppet.Kill(stateSettings);
+  const float force = RequireReference(gameSettings, *this, "gameSettings").DamageForce;
+  const Rigidbody* armBody = collision.collision.rigidbody;
+  const Vec3 centre = armBody ? armBody->position() : other->transform().position();
+  for (const Muscle& muscle : puppet.muscles())
+    if (muscle.rigidbody)
+      muscle.rigidbody->AddExplosionForce(force, centre, kDeathBlastRadius, kDeathBlastUpwardsModifier,
+                                          ForceMode::Impulse);
+}
+
+}  // namespace rd

@@ -1,0 +1,22 @@
+#pragma once
+// Damage carried by the launched player's rigid body; enemies read it when the body enters
+// their trigger volume.
+
+#include "platform/core/component.h"
+
+namespace rd {
+
+class Damaging : public Component {
+ public:
+  template <class F>
+  static void Describe(F& f) {
+    f.Field("_damage", &Damaging::_damage);
+  }
+
+  float Damage() const { return _damage; }
+
+ private:
+  float _damage = 100;
+};
+
+}  // namespace rd

@@ -1,0 +1,37 @@
+#pragma once
+// Each frame, points the connection line from the player to the nearest live target, ending
+// _offset short of it; hides it when there is none, while switched off, and while inactive.
+
+#include "platform/core/component.h"
+
+namespace rd {
+
+class ConnectionLine;
+class DashBehaviour;
+
+class DrawNearObjectConnection : public Behaviour {
+ public:
+  template <class F>
+  static void Describe(F& f) {
+    f.Field("_enemyLineConnection", &DrawNearObjectConnection::_enemyLineConnection);
+    f.Field("_dashBehaviour", &DrawNearObjectConnection::_dashBehaviour);
+    f.Field("_offset", &DrawNearObjectConnection::_offset);
+  }
+
+  void OnFrame() override;
+  void OnDeactivate() override;
+
+  void DisableLines();
+  void EnableLines();
+  bool linesDisabled() const { return _linesIsDisabled; }
+
+ private:
+  void SetLineShown(bool shown);
+
+  Ref<ConnectionLine> _enemyLineConnection;
+  Ref<DashBehaviour> _dashBehaviour;
+  float _offset = 0.8f;
+  bool _linesIsDisabled = false;
+};
+
+}  // namespace rd
