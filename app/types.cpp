@@ -2,6 +2,7 @@
 
 #include "app/example_logger.h"
 #include "app/example_physics.h"
+#include "feel/feel_types.h"
 #include "flow/flow_types.h"
 #include "enemies/enemies_types.h"
 #include "levels/levels_types.h"
@@ -15,6 +16,7 @@
 #include "platform/ragdoll/register_ragdoll.h"
 #include "platform/render/render_types.h"
 #include "platform/ui/ui_types.h"
+#include "ui/ui_types.h"
 #include "player/player_types.h"
 
 namespace rd::app {
@@ -34,6 +36,8 @@ void RegisterAllTypes() {
   RegisterLevelsTypes(r);
   RegisterPlayerTypes(r);
   RegisterEnemiesTypes(r);
+  RegisterFeelTypes(r);
+  RegisterGameUiTypes(r);
   r.Register<ExampleLogger>("ExampleLogger");
   r.Register<ExampleSweep>("ExampleSweep");
   r.Register<ExampleTriggerLog>("ExampleTriggerLog");
