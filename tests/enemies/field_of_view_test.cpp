@@ -3,6 +3,8 @@
 
 #include "enemies/field_of_view.h"
 
+#include "enemies/damage_player_on_fov.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,8 @@
 #include "platform/core/registry.h"
 #include "platform/log/log.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_effect.h"
+#include "player/health.h"
 #include "tests/platform/physics/physics_fixture.h"
 
 namespace rd {
@@ -18,6 +22,7 @@ namespace {
 constexpr float kRad = 3.14159265358979f / 180.0f;
 constexpr int kTarget = 1;    // "Player"
 constexpr int kObstacle = 6;  // "Obstacle"
+constexpr double kFrame = 0.02;
 
 Vec3 Heading(float degrees, float length) { return {std::sin(degrees * kRad) * length, 0, std::cos(degrees * kRad) * length}; }
 
@@ -186,6 +191,67 @@ TEST_F(FieldOfViewTest, NoRayAtAllIsReportedOnceWithTheObjectsPath) {
   EXPECT_TRUE(fov->viewMesh.vertices.empty());
   ASSERT_EQ(log.errors.size(), 1u);
   EXPECT_NE(log.errors[0].find("FieldOfView on 'Guard/Cone'"), std::string::npos) << log.errors[0];
+}
+
+class DamagePlayerOnFovTest : public FieldOfViewTest {
+ protected:
+  DamagePlayerOnFovTest() {
+    fov = Cone();
+    target = Target({0, 0, 3});
+    health = target->object().AddComponent<Health>();
+    damage = fov->object().AddComponent<DamagePlayerOnFov>();
+    damage->_fov = fov;
+    damage->_damage = 10;
+    SceneObject* vfx = Object("Sparks", {0, 0, 0}, 0, &fov->object());
+    burst = vfx->AddComponent<ParticleEffect>();
+    inner = Object("Inner", {0, 0, 0}, 0, vfx)->AddComponent<ParticleEffect>();
+    damage->_damageVFX = burst;
+  }
+  // Frames of kFrame until `seconds` of game time.
+  void Until(double seconds) {
+    while (world.clock().gameTime < seconds - 1e-9) world.Step(kFrame);
+  }
+  FieldOfView* fov = nullptr;
+  Rigidbody* target = nullptr;
+  Health* health = nullptr;
+  DamagePlayerOnFov* damage = nullptr;
+  ParticleEffect* burst = nullptr;
+  ParticleEffect* inner = nullptr;
+};
+
+TEST_F(DamagePlayerOnFovTest, HurtsASeenPlayerOncePerDelayFromGameTimeOne) {
+  Until(0.98);
+  EXPECT_EQ(health->HP(), 100) << "no damage before game time 1";
+  Until(1.02);
+  EXPECT_EQ(health->HP(), 90);
+  EXPECT_TRUE(burst->isPlaying());
+  EXPECT_TRUE(inner->isPlaying()) << "the effect plays with its children";
+  Until(1.9);
+  EXPECT_EQ(health->HP(), 90);
+  Until(3.05);
+  EXPECT_EQ(health->HP(), 70) << "one damage per second of game time";
+}
+
+TEST_F(DamagePlayerOnFovTest, SlowMotionStretchesTheDelay) {
+  Until(1.02);
+  world.clock().timeScale = 0.25f;
+  for (int i = 0; i < 150; ++i) world.Step(kFrame);  // 3 s of real time, 0.75 of game time
+  EXPECT_EQ(health->HP(), 90);
+}
+
+TEST_F(DamagePlayerOnFovTest, ADeadPlayerIsNotHurtAgain) {
+  int deaths = 0;
+  Connection died = health->OnDie.Subscribe([&](SceneObject&) { ++deaths; });
+  damage->_damage = 100;
+  Until(4.05);
+  EXPECT_EQ(deaths, 1) << "no second death, no second loss";
+  EXPECT_EQ(health->HP(), 0);
+}
+
+TEST_F(DamagePlayerOnFovTest, AnUnseenPlayerIsNotHurt) {
+  target->object().transform().localPosition = {0, 0, -3};
+  Until(2.05);
+  EXPECT_EQ(health->HP(), 100);
 }
 
 }  // namespace
