@@ -329,8 +329,7 @@ struct Codec<Color> {
     float v[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < in.size(); ++i) {
       auto at = ctx.At(i);
-      if (!in[i].is_number()) return ctx.Fail("expected a number, " + detail::Found(in[i]));
-      v[i] = in[i].get<float>();
+      if (!detail::ReadFloat(in[i], v[i], ctx)) return false;
     }
     out = Color{v[0], v[1], v[2], v[3]};
     return true;

@@ -15,6 +15,7 @@
 
 #include "platform/json/codec.h"
 #include "platform/json/context.h"
+#include "platform/json/parse.h"
 #include "platform/json/result.h"
 
 namespace rd::json {
@@ -26,9 +27,6 @@ enum class Style {
 
 // Text of a document. Invalid UTF-8 in strings is replaced (U+FFFD) rather than refused.
 std::string Dump(const Document& doc, Style style);
-
-// Parses strict JSON (no comments). Malformed text fails with its line and column.
-Result Parse(std::string_view text, Document& out);
 
 template <class T>
 Document ToJson(const T& value, WriteContext& ctx) {
@@ -60,26 +58,34 @@ Result FromJson(const Document& doc, T& out, ReadContext& ctx) {
   return ok ? Result::Ok() : ctx.error();
 }
 
-// Decodes into a copy of `record` and commits only on success.
+namespace detail {
+inline Result FromSource(Result r, const ParseOptions& parse) {
+  r.source = parse.source;
+  return r;
+}
+}  // namespace detail
+
+// Decodes into a copy of `record` and commits only on success. `parse` bounds the text and
+// names its source in the Result (see parse.h).
 template <class T>
-Result Overwrite(std::string_view text, T& record, ReadOptions options = {}) {
+Result Overwrite(std::string_view text, T& record, ReadOptions options = {}, const ParseOptions& parse = {}) {
   Document doc;
-  if (Result parsed = Parse(text, doc); !parsed) return parsed;
+  if (Result parsed = Parse(text, doc, parse); !parsed) return parsed;
   T copy = record;
   ReadContext ctx(options);
-  if (Result r = FromJson(doc, copy, ctx); !r) return r;
+  if (Result r = FromJson(doc, copy, ctx); !r) return detail::FromSource(std::move(r), parse);
   record = std::move(copy);
   return Result::Ok();
 }
 
 // A fresh default T overwritten by the document; `out` changes only on success.
 template <class T>
-Result FromText(std::string_view text, T& out, ReadOptions options = {}) {
+Result FromText(std::string_view text, T& out, ReadOptions options = {}, const ParseOptions& parse = {}) {
   Document doc;
-  if (Result parsed = Parse(text, doc); !parsed) return parsed;
+  if (Result parsed = Parse(text, doc, parse); !parsed) return parsed;
   T fresh{};
   ReadContext ctx(options);
-  if (Result r = FromJson(doc, fresh, ctx); !r) return r;
+  if (Result r = FromJson(doc, fresh, ctx); !r) return detail::FromSource(std::move(r), parse);
   out = std::move(fresh);
   return Result::Ok();
 }

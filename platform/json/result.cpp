@@ -4,8 +4,9 @@ namespace rd::json {
 
 std::string Result::Describe() const {
   if (ok) return "ok";
-  if (path.empty()) return message;
-  return "at " + path + ": " + message;
+  std::string text = source.empty() ? std::string() : source + ": ";
+  if (!path.empty()) text += "at " + path + ": ";
+  return text + message;
 }
 
 }  // namespace rd::json

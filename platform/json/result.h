@@ -12,15 +12,17 @@ struct Result {
   bool ok = true;
   std::string path;
   std::string message;
+  std::string source;  // empty unless the reader was told where the text came from
 
   explicit operator bool() const { return ok; }
 
-  // "at /Level: expected a 32-bit integer, got string"; just the message when there is no path.
+  // "save_data.json: at /Level: expected a 32-bit integer, got string"; without a source or a
+  // path, those parts are left out.
   std::string Describe() const;
 
   static Result Ok() { return {}; }
   static Result Error(std::string path, std::string message) {
-    return {false, std::move(path), std::move(message)};
+    return {false, std::move(path), std::move(message), {}};
   }
 };
 

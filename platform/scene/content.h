@@ -4,22 +4,30 @@
 // loaded once and shared by reference: every scene that names the same asset gets the
 // same object. A World service: world.Service<Content>().
 //
-// File formats (all JSON):
-//   build.json   {"scenes": ["scenes/main.json", "scenes/level_1.json", ...]}
-//   asset file   {"type": "GameSettings", "fields": {"delayBeforeWin": 0.5, ...}}
-//   scene file   {"name": "Main", "objects": [OBJECT...], "templates": [OBJECT...]}
-//   OBJECT       {"id": "player", "name": "Player", "layer": "Player", "active": true,
-//                 "position": [x,y,z], "rotation": [pitch,yaw,roll] (degrees), "scale": [x,y,z],
-//                 "components": [{"type": "Rigidbody", "enabled": true, "fields": {...}}],
-//                 "children": [OBJECT...]}
+// File formats (all JSON; the README's "Content format" is the designers' description):
+//   build.json     {"scenes": ["scenes/main.json", "scenes/level_1.json", ...]}
+//   asset file     {"type": "GameSettings", "fields": {"delayBeforeWin": 0.5, ...}}
+//   scene file     {"name": "Main", "objects": [OBJECT...], "templates": [OBJECT...]}
+//   template file  templates/<name>.json: {"object": OBJECT, "templates": [OBJECT...]}
+//   OBJECT         {"id": "player", "name": "Player", "layer": "Player", "active": true,
+//                   "position": [x,y,z], "rotation": [pitch,yaw,roll] (degrees), "scale": [x,y,z],
+//                   "components": [{"type": "Rigidbody", "enabled": true, "fields": {...}}],
+//                   "children": [OBJECT...]}
+//               or an instance of a template file:
+//                  {"instance": "enemy", "id", "name", "layer", "active", "position", "rotation",
+//                   "scale" (each replaces the template root's), "overrides": [{"path": "Body/Hips",
+//                   "type": "Rigidbody", "fields": {...}}], "children": [OBJECT...] (appended)}
 // A reference field holds the id of an object of the same file ("player": the object, its
-// transform, or its first component of the field's type), of a template, or
-// "asset:Name" for an asset. Every key is checked: an unknown component type, field or key,
-// a wrong value type or a dangling reference is a ContentError naming the file, the JSON
-// path and what was expected, and nothing of that file is applied.
+// transform, or its first component of the field's type), of a template, "asset:Name" for an
+// asset or "template:name" for a template file. Ids are local to their file; each instance
+// is a copy with ids of its own. Every key is checked: an unknown component type, field or
+// key, a duplicate key, a wrong or out-of-range value or a dangling reference is a
+// ContentError naming the file, the JSON path and what was expected (for a fault inside a
+// template file, also where the instance is), and nothing of that file is applied.
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +60,9 @@ class Content {
 
   int sceneCount();
   const std::string& ScenePath(int buildIndex);   // relative to the folder
-  std::string SceneName(int buildIndex);          // the scene file's "name"
-  int BuildIndexOf(const std::string& name);      // -1 if none
+  // The scene file's "name" (its path when it has none); reads that one file the first time.
+  std::string SceneName(int buildIndex);
+  int BuildIndexOf(const std::string& name);      // -1 if none; reads names up to the match
 
   // Throws ContentError.
   std::unique_ptr<LoadedScene> LoadScene(int buildIndex);
@@ -73,7 +82,7 @@ class Content {
   std::string folder_;
   bool build_loaded_ = false;
   std::vector<std::string> scenes_;
-  std::vector<std::string> names_;
+  std::vector<std::optional<std::string>> names_;  // read when first asked
   std::map<std::string, std::unique_ptr<Asset>> assets_;
 };
 

@@ -186,3 +186,25 @@ TEST(CustomCodec, IsUsedInsideRecordsAndListsWithPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// A colour channel beyond float range used to read as infinity.
+TEST(ColorCodec, ChannelsMustBeFiniteFloats) {
+  const struct {
+    const char* text;
+    const char* path;
+  } cases[] = {{"[1, 1e39, 0]", "/1"}, {"[0, 0, 0, -1e300]", "/3"}, {"[0, \"x\", 0]", "/1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    rd::json::Document doc;
+    ASSERT_TRUE(rd::json::Parse(c.text, doc));
+    rd::Color color{};
+    rd::json::ReadContext ctx;
+    const rd::json::Result r = rd::json::FromJson(doc, color, ctx);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.path, c.path);
+  }
+}
+
+}  // namespace

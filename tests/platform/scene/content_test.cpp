@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,74 +13,15 @@
 #include "platform/scene/content.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/tasks/waits.h"
+#include "tests/platform/scene/content_fixture.h"
 
 namespace rd {
 namespace {
 
-struct Tuning : Asset {
-  float speed = 5;
-  template <class F>
-  static void Describe(F& f) {
-    f.Field("speed", &Tuning::speed);
-  }
-};
-
-struct Marker : Behaviour {
-  int value = 0;
-  Ref<Tuning> tuning;
-  Ref<Transform> target;
-  Ref<Marker> buddy;
-  Ref<SceneObject> coinTemplate;
-  template <class F>
-  static void Describe(F& f) {
-    f.Field("value", &Marker::value);
-    f.Field("tuning", &Marker::tuning);
-    f.Field("target", &Marker::target);
-    f.Field("buddy", &Marker::buddy);
-    f.Field("coinTemplate", &Marker::coinTemplate);
-    f.Op("Poke", &Marker::Poke);
-  }
-  int pokes = 0;
-  void Poke() { ++pokes; }
-};
-
-struct Wire : Behaviour {
-  WiredEvent onFire;
-  template <class F>
-  static void Describe(F& f) {
-    f.Field("onFire", &Wire::onFire);
-  }
-};
-
-class ContentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TypeRegistry::Global().Register<Tuning>("Tuning");
-    TypeRegistry::Global().Register<Marker>("Marker");
-    TypeRegistry::Global().Register<Wire>("Wire");
-    dir = std::filesystem::temp_directory_path() /
-          ("rd_content_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "scenes");
-    std::filesystem::create_directories(dir / "assets");
-    Write("assets/Tuning.json", R"({"type": "Tuning", "fields": {"speed": 7}})");
-    world.Service<Content>().SetFolder(dir.string());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  void Write(const std::string& rel, const std::string& text) {
-    std::ofstream(dir / rel) << text;
-  }
-  void Build(std::initializer_list<std::string> scenes) {
-    std::string list;
-    for (auto& s : scenes) list += (list.empty() ? "\"" : ", \"") + s + "\"";
-    Write("build.json", "{\"scenes\": [" + list + "]}");
-  }
-
-  std::filesystem::path dir;
-  World world;
-};
+using test::ContentTest;
+using test::Marker;
+using test::Tuning;
+using test::Wire;
 
 TEST_F(ContentTest, LoadsObjectsReferencesAssetsAndTemplates) {
   Build({"scenes/a.json"});
@@ -241,6 +183,114 @@ TEST_F(ContentTest, TheSameDescriptionInspectsWhatWasLoaded) {
   EXPECT_EQ(d["buddy"], "two");
   EXPECT_TRUE(d["tuning"].is_null());
   EXPECT_EQ(json::Dump(d, json::Style::Compact).rfind("{\"value\":12,", 0), 0u) << "declaration order";
+}
+
+}  // namespace
+}  // namespace rd
+
+namespace rd {
+namespace {
+
+using test::ContentTest;
+
+std::string NestedChildren(int levels) {
+  std::string o = R"({"name": "Leaf"})";
+  std::string open, close;
+  for (int i = 0; i < levels; ++i) {
+    open += R"({"children": [)";
+    close += "]}";
+  }
+  return open + o + close;
+}
+
+// Files that used to abort the process, overflow the stack or load with a wrong value: each is
+// one content error naming the file and the JSON path.
+TEST_F(ContentTest, HostileValuesAreContentErrorsWithThePath) {
+  struct Case {
+    std::string scene;
+    const char* expected;
+  } cases[] = {
+      {R"({"objects": [{"components": [{"type": "Marker", "fields": {"value": 1e400}}]}]})",
+       "bad.json: at /objects/0/components/0/fields/value: malformed JSON: number overflow"},
+      {R"({"objects": [{"position": [-1e400, 0, 0]}]})", "at /objects/0/position/0: malformed JSON: number overflow"},
+      {R"({"objects": [)" + NestedChildren(20000) + "]}", "bad.json: at /objects/0/children/0/children/0/"},
+      {R"({"objects": [)" + NestedChildren(130) + "]}", "nested deeper than 256 arrays and objects"},
+      {R"({"objects": [{"layer": 4294967297}]})", "at /objects/0/layer: expected a layer number 0..31, got 4294967297"},
+      {R"({"objects": [{"layer": 18446744073709551615}]})", "at /objects/0/layer: expected a layer number 0..31"},
+      {R"({"objects": [{"layer": -1}]})", "at /objects/0/layer: expected a layer number 0..31"},
+      {R"({"objects": [{"position": [1e39, 0, 0]}]})", "at /objects/0/position/0: expected a float, got 1e+39, out of range"},
+      {R"({"objects": [{"scale": [1, 1, -3.5e38]}]})", "at /objects/0/scale/2: expected a float"},
+      {R"({"objects": [{"components": [{"type": "Marker", "fields": {"value": 4294967297}}]}]})",
+       "at /objects/0/components/0/fields/value: expected a 32-bit integer"},
+      {R"({"objects": [{"name": "a", "name": "b"}]})", "bad.json: at /objects/0/name: duplicate key \"name\""},
+      {R"({"objects": [], "objects": []})", "at /objects: duplicate key"},
+      {R"({"objects": [{"components": [{"type": "Marker", "fields": {"value": 1, "value": 2}}]}]})",
+       "at /objects/0/components/0/fields/value: duplicate key"},
+  };
+  Build({"scenes/bad.json"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene.substr(0, 80));
+    Write("scenes/bad.json", c.scene);
+    try {
+      world.Service<Content>().LoadScene(0);
+      ADD_FAILURE() << "loaded";
+    } catch (const ContentError& e) {
+      EXPECT_THAT(e.what(), testing::HasSubstr(c.expected));
+      EXPECT_THAT(e.what(), testing::Not(testing::HasSubstr("malformed JSON: malformed JSON")));
+    }
+  }
+}
+
+TEST_F(ContentTest, MalformedFilesSayItOnce) {
+  Build({"scenes/bad.json"});
+  Write("scenes/bad.json", R"({"objects": [)");
+  try {
+    world.Service<Content>().LoadScene(0);
+    ADD_FAILURE() << "loaded";
+  } catch (const ContentError& e) {
+    EXPECT_THAT(e.what(), testing::MatchesRegex(".*/scenes/bad.json: at /: malformed JSON: parse error at line 1, column 14: .*"));
+  }
+}
+
+TEST_F(ContentTest, BuildListKeysAreChecked) {
+  const struct {
+    const char* list;
+    const char* expected;
+  } cases[] = {
+      {R"({"scenes": ["scenes/a.json"], "scenez": []})", "build.json: at /scenez: unknown key of the build list"},
+      {R"({"scenes": ["scenes/a.json"], "scenes": ["scenes/a.json"]})", "build.json: at /scenes: duplicate key \"scenes\""},
+      {R"({"scenes": [1]})", "build.json: at /scenes/0: expected a scene file name"},
+      {R"(["scenes/a.json"])", "build.json: at /: expected an object"},
+      {R"({"scenes": ["scenes/a.json"]} x)", "build.json: at /: malformed JSON"},
+  };
+  Write("scenes/a.json", R"({"objects": []})");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    Write("build.json", c.list);
+    world.Service<Content>().SetFolder(dir.string());
+    try {
+      world.Service<Content>().sceneCount();
+      ADD_FAILURE() << "accepted";
+    } catch (const ContentError& e) {
+      EXPECT_THAT(e.what(), testing::HasSubstr(c.expected));
+    }
+  }
+}
+
+// Reading the build list reads no scene file; a name is read when asked, once.
+TEST_F(ContentTest, SceneNamesAreReadOnlyWhenAsked) {
+  Build({"scenes/main.json", "scenes/broken.json", "scenes/level.json"});
+  Write("scenes/main.json", R"({"name": "Main", "objects": []})");
+  Write("scenes/broken.json", R"({"name": )");
+  Write("scenes/level.json", R"({"objects": []})");
+  Content& content = world.Service<Content>();
+  EXPECT_EQ(content.sceneCount(), 3);
+  EXPECT_EQ(world.Service<SceneManager>().StartWith(0).name(), "Main");
+  EXPECT_EQ(content.BuildIndexOf("Main"), 0);
+  EXPECT_THROW(content.SceneName(1), ContentError);
+  EXPECT_EQ(content.SceneName(2), "scenes/level.json");  // no "name": its path
+  std::filesystem::remove(dir / "scenes/main.json");
+  EXPECT_EQ(content.SceneName(0), "Main");  // remembered
 }
 
 }  // namespace
