@@ -1,0 +1,151 @@
+// The hazard and prop templates of the content folder load, run for a few seconds and
+// behave as a level expects: traps hurt a player that walks into them, the watcher draws
+// its fan, a crate breaks into pieces.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "enemies/destructible.h"
+#include "enemies/enemies_types.h"
+#include "enemies/field_of_view.h"
+#include "platform/audio/audio_types.h"
+#include "platform/anim/anim_types.h"
+#include "platform/core/registry.h"
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/register_physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/render_types.h"
+#include "platform/ragdoll/register_ragdoll.h"
+#include "platform/scene/content.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/ui/ui_types.h"
+#include "player/health.h"
+#include "player/player_types.h"
+#include "tests/levels/spine_test_support.h"
+
+namespace rd {
+namespace {
+
+namespace fs = std::filesystem;
+
+SceneObject* Find(const Scene& scene, const std::string& name) {
+  for (const auto& r : scene.roots())
+    if (r->name() == name) return r.get();
+  return nullptr;
+}
+
+class HazardTemplatesTest : public ::testing::Test {
+ protected:
+  HazardTemplatesTest() {
+    TypeRegistry& r = TypeRegistry::Global();
+    RegisterPhysicsTypes(r);
+    RegisterRenderTypes(r);
+    RegisterAudioTypes(r);
+    RegisterAnimTypes(r);
+    RegisterRagdollTypes(r);
+    RegisterUiTypes(r);
+    RegisterPlayerTypes(r);
+    RegisterEnemiesTypes(r);
+    const char* content = std::getenv("RAGDASH_CONTENT");
+    templates = fs::path(content ? content : "content") / "templates";
+    fs::create_directories(folder.path() / "templates");
+    for (const auto& f : fs::directory_iterator(templates)) fs::copy(f.path(), folder.path() / "templates" / f.path().filename());
+    folder.Put("build.json", R"({"scenes": ["s.json"]})");
+    world.Service<Content>().SetFolder(folder.path().string());
+  }
+  Scene& Load(const std::string& objects) {
+    folder.Put("s.json", R"({"name": "Hazards", "objects": [
+      {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "scale": [40, 1, 40],
+       "components": [{"type": "BoxCollider"}]},)" + objects + "]}");
+    return world.Service<SceneManager>().StartWith(0);
+  }
+  // A player-like body on the Player layer, moved kinematically.
+  Rigidbody* Runner(Vec3 at) {
+    SceneObject* o = world.CreateObject("Runner");
+    o->set_layer(1);
+    o->transform().localPosition = at;
+    o->AddComponent<SphereCollider>()->set_radius(0.4f);
+    auto* body = o->AddComponent<Rigidbody>();
+    body->set_isKinematic(true);
+    health = o->AddComponent<Health>();
+    return body;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Step(0.02);
+  }
+
+  fs::path templates;
+  test::TempFolder folder;
+  log::LogCapture log;
+  World world;
+  Health* health = nullptr;
+};
+
+TEST_F(HazardTemplatesTest, EveryTemplateLoadsAndRunsWithoutAFault) {
+  std::string objects;
+  float x = -16;
+  for (const auto& f : fs::directory_iterator(templates)) {
+    if (!objects.empty()) objects += ",";
+    objects += R"({"instance": ")" + f.path().stem().string() + R"(", "position": [)" + std::to_string(x) + ", 0, 10]}";
+    x += 5;
+  }
+  Load(objects);
+  Frames(200);
+  EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+}
+
+TEST_F(HazardTemplatesTest, TrapsHurtAPlayerRunningThroughThem) {
+  struct Case {
+    const char* trap;
+    float x;  // where the runner crosses, while the trap's hurting part is there
+  };
+  const Case cases[] = {{"spin_trap", 0}, {"laser_gate", 1}, {"saw_trap", 0}};
+  for (const Case& c : cases) {
+    Load(std::string(R"({"instance": ")") + c.trap + R"(", "position": [0, 0, 0]})");
+    Rigidbody* runner = Runner({c.x, 0.5f, -1.5f});
+    Frames(1);
+    for (float z = -1.5f; z < 1.5f; z += 0.1f) {
+      runner->MovePosition({c.x, 0.5f, z});
+      Frames(1);
+    }
+    EXPECT_EQ(health->HP(), 66) << c.trap;
+    EXPECT_EQ(log.info.back().rfind("[TRAP: Damage]  ", 0), 0u) << c.trap;
+  }
+}
+
+TEST_F(HazardTemplatesTest, TheWatcherDrawsItsFanAndTurns) {
+  Scene& scene = Load(R"({"instance": "watcher", "id": "w", "position": [0, 0.5, 0]})");
+  SceneObject* watcher = Find(scene, "Watcher");
+  ASSERT_NE(watcher, nullptr);
+  Frames(2);
+  auto* fov = watcher->GetComponent<FieldOfView>();
+  EXPECT_GT(fov->viewMesh.vertices.size(), 20u);
+  const Quat start = watcher->transform().rotation();
+  Frames(150);
+  EXPECT_GT(AngleBetween(start, watcher->transform().rotation()), 10);
+}
+
+TEST_F(HazardTemplatesTest, ACrateHitByTheRunnerBreaksIntoPieces) {
+  int broken = 0;
+  Connection c = Destructible::OnDestroed.Subscribe([&] { ++broken; });
+  Load(R"({"instance": "crate", "position": [0, 0, 0]}, {"instance": "crash_crate", "position": [0, 0, 4]})");
+  Rigidbody* runner = Runner({0, 0.5f, -3});
+  runner->set_isKinematic(false);
+  runner->set_useGravity(false);
+  Frames(5);
+  for (float z = -3; z < 7; z += 0.1f) {
+    runner->MovePosition({0, 0.5f, z});
+    Frames(1);
+  }
+  EXPECT_EQ(broken, 1);
+  EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+}
+
+}  // namespace
+}  // namespace rd
