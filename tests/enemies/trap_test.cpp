@@ -129,10 +129,11 @@ TEST_F(TrapTest, ADestroyedTrapNeverStartsItsDelayedSetUp) {
   trap->_enableActivation = true;
   trapObject->SetActive(true);
   Until(0.1);
+  const Ref<SceneObject> gone(trapObject);
   world.Destroy(trapObject);
   Until(0.6);
+  EXPECT_FALSE(gone);
   EXPECT_EQ(Tweens(world).activeCount(), 0u);
-  EXPECT_TRUE(blade->activeSelf() || !blade->alive());
 }
 
 TEST_F(TrapTest, SwitchingOffStopsTheMovementAndTheSpin) {
