@@ -9,8 +9,10 @@
 
 #include "enemies/destructible.h"
 #include "enemies/enemy_provider.h"
+#include "flow/menu.h"
 #include "levels/save_data.h"
 #include "platform/core/paths.h"
+#include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/haptics/haptics.h"
 #include "platform/ui/button.h"
@@ -19,6 +21,7 @@
 #include "player/sling_behaviour.h"
 #include "player/sling_player_provider.h"
 #include "tests/levels/spine_test_support.h"
+#include "ui/settings_initializer_ui.h"
 
 namespace rd {
 namespace {
@@ -28,6 +31,8 @@ using Kind = HapticRequest::Kind;
 class VibrationActivatorTest : public ::testing::Test {
  protected:
   VibrationActivatorTest() {
+    TypeRegistry::Global().Register<VibrationActivator>("VibrationActivator");
+    TypeRegistry::Global().Register<Menu>("Menu");
     world.Service<AppPaths>().dataFolder = data.path().string();
     joystick = world.CreateObject("Joystick")->AddComponent<Joystick>();
     listed = world.CreateObject("StartButton")->AddComponent<Button>();
@@ -133,6 +138,53 @@ TEST_F(VibrationActivatorTest, DisablingSavesTheSwitchWithoutVibratingAndSilence
   vibration->EnableVibrations();
   EnemyProvider::OnDashed.Raise();
   EXPECT_EQ(haptics().requestCount(), 2u) << "the switch is read at every signal";
+}
+
+}  // namespace
+}  // namespace rd
+
+namespace rd {
+namespace {
+
+// The settings panel as the main scene wires it: each vibration button calls the switch
+// operation, hides itself and shows the other one.
+TEST_F(VibrationActivatorTest, TheSettingsPanelTogglesAndSavesVibration) {
+  SceneObject* panel = world.CreateObject("Settings");
+  panel->SetActive(false);
+  auto makeButton = [&](const char* name) {
+    SceneObject* o = world.CreateObject(name, panel);
+    auto* b = o->AddComponent<Button>();
+    o->AddComponent<Menu>();
+    return b;
+  };
+  Button* on = makeButton("VibrationOn");
+  Button* off = makeButton("VibrationOff");
+  on->onClick.calls = {{vibration, "EnableVibrations"}, {on->GetComponent<Menu>(), "CloseMenu"},
+                       {off->GetComponent<Menu>(), "OpenMenu"}};
+  off->onClick.calls = {{vibration, "DisableVibrations"}, {off->GetComponent<Menu>(), "CloseMenu"},
+                        {on->GetComponent<Menu>(), "OpenMenu"}};
+  auto* init = panel->AddComponent<SettingsInitializerUI>();
+  init->_saveData = &save;
+  init->_vibrationEnableBtn = &on->object();
+  init->_vibrationDisableBtn = &off->object();
+
+  save.saveDataWrapper.VibrationsEnabled = true;
+  panel->SetActive(true);
+  world.Step(0.02);
+  EXPECT_FALSE(on->object().activeSelf());
+  ASSERT_TRUE(off->object().activeSelf());
+
+  ASSERT_TRUE(off->Click());
+  EXPECT_FALSE(save.saveDataWrapper.VibrationsEnabled);
+  EXPECT_FALSE(data.Json(SaveData::kSaveFileName)["VibrationsEnabled"].get<bool>());
+  EXPECT_EQ(haptics().requestCount(), 0u);
+  EXPECT_TRUE(on->object().activeSelf());
+  EXPECT_FALSE(off->object().activeSelf());
+
+  ASSERT_TRUE(on->Click());
+  EXPECT_TRUE(data.Json(SaveData::kSaveFileName)["VibrationsEnabled"].get<bool>());
+  EXPECT_EQ(haptics().requestCount(), 1u) << "switching on vibrates once";
+  EXPECT_TRUE(off->object().activeSelf());
 }
 
 }  // namespace
