@@ -17,13 +17,20 @@ World& Component::world() const {
   return w ? *w : *World::Current();
 }
 
+Behaviour::~Behaviour() {
+  destroying_ = true;  // nothing freed here may start more work on it
+  StopEverything();
+}
+
 void Behaviour::set_enabled(bool v) {
   if (enabled_ == v) return;
   enabled_ = v;
-  SceneObject* o = &object();
-  World* w = o->world();
-  if (!w || !o->activeInHierarchy() || !created()) return;
-  if (v && !activated_)
+  // Null until the component is attached: the scene loader and Instantiate set the flag on
+  // fresh components, and attaching honours it.
+  SceneObject* o = object_;
+  World* w = o ? o->world() : nullptr;
+  if (!w || !created() || destroying_) return;
+  if (v && !activated_ && o->activeInHierarchy())
     w->ActivateBehaviour(*this);
   else if (!v && activated_)
     w->DeactivateBehaviour(*this);
@@ -33,9 +40,19 @@ void Behaviour::Prune(std::vector<Task<void>>& tasks) {
   std::erase_if(tasks, [](Task<void>& t) { return t.done(); });
 }
 
+bool Behaviour::MayRunRoutines() const {
+  if (activated_) return true;
+  return enabled_ && !destroying_ && alive() && object_ && object_->world() && object_->activeInHierarchy();
+}
+
 bool Behaviour::StartRoutine(Task<void> routine) {
   if (routine.done()) return false;  // a failed, finished routine logs when dropped here
   routine.ReportFailureWhenDone();
+  if (!MayRunRoutines()) {
+    log::Errorf("StartRoutine: {} is not active and enabled; the routine is stopped", name());
+    routine.Cancel();
+    return false;
+  }
   Prune(routines_);
   routines_.push_back(std::move(routine));
   return true;
@@ -48,9 +65,23 @@ void Behaviour::StopAllRoutines() {
   for (auto& r : stopping) r.Cancel();
 }
 
+void Behaviour::StopEverything() {
+  // Until both lists stay empty: freeing a frame may start more work on this behaviour.
+  while (!routines_.empty() || !tasks_.empty()) {
+    StopAllRoutines();
+    std::vector<Task<void>> stopping = std::move(tasks_);
+    tasks_.clear();
+    for (auto& t : stopping) t.Cancel();
+  }
+}
+
 void Behaviour::Run(Task<void> task) {
   if (task.done()) return;
   task.ReportFailureWhenDone();
+  if (destroying_ || !alive()) {
+    task.Cancel();
+    return;
+  }
   Prune(tasks_);
   tasks_.push_back(std::move(task));
 }

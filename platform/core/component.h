@@ -1,7 +1,7 @@
 #pragma once
 // Components and behaviours, and the order in which the engine calls them.
 //
-// Lifecycle contract (tested in tests/platform/core/lifecycle_test.cpp):
+// Lifecycle contract (tested in tests/platform/core/lifecycle_test.cpp and teardown_test.cpp):
 //  1. OnCreate      once per component, the first time its object is active in the
 //                   hierarchy (scene load, SetActive, AddComponent on an active object) or
 //                   inside Instantiate for active copies. Runs whether or not a
@@ -17,11 +17,27 @@
 //  5. OnDeactivate  each time a behaviour stops being active-and-enabled (its routines
 //                   have already been stopped when it runs).
 //  6. OnDestroyed   at the end of the frame in which the component or its object was
-//                   destroyed, after OnDeactivate; Refs to it read empty from then on.
+//                   destroyed, after OnDeactivate, and only to components that were
+//                   created; Refs to it read empty from then on.
 //  7. OnQuit        when the application quits, before anything is destroyed; to every
 //                   created behaviour of the loaded scenes, in hierarchy order.
 // Behaviours activated during a frame phase are first called by that phase on the next
 // frame. Physics callbacks reach only active-and-enabled behaviours.
+//
+// Edits during destruction. From the moment the destruction of an object (or component)
+// begins, it and everything below it read as inactive to everything: searches skip it,
+// SetActive, set_enabled and AddComponent activate nothing on it, a child added below it is
+// never created and goes with it, it cannot be moved to another parent, and routines and
+// tasks started on it (also in OnDeactivate or OnDestroyed) are stopped at once. The pass
+// works on the lists as they were when it began; OnDestroyed reaches what was created then.
+// A behaviour's destruction stops every routine and task it owns.
+//
+// Routines. A routine runs only while its behaviour is active-and-enabled (or is being
+// created on an active object, so OnCreate may start one); started on an inactive one it is
+// stopped at its first wait and StartRoutine logs an error and returns false. A routine
+// that stops itself (deactivates its object or behaviour, or calls StopAllRoutines, also
+// from a task it awaits) is not freed while it runs: it goes on to its next wait or its end,
+// and is freed there without resuming again (see Task::Cancel).
 
 #include <string>
 #include <vector>
@@ -46,6 +62,8 @@ class Component : public Object {
   Transform& transform() const;
   World& world() const;
   bool created() const { return created_; }
+  // Its destruction (or its object's) has begun; it reads as inactive from then on.
+  bool destroying() const { return destroying_; }
   const TypeInfo* type() const { return type_; }
 
   // Searches of this object (any active state of the components).
@@ -60,13 +78,17 @@ class Component : public Object {
   friend class SceneObject;
   friend class World;
   friend class TypeRegistry;
-  SceneObject* object_ = nullptr;
+  friend class Behaviour;
+  SceneObject* object_ = nullptr;  // null until attached
   const TypeInfo* type_ = nullptr;
   bool created_ = false;
+  bool destroying_ = false;
 };
 
 class Behaviour : public Component {
  public:
+  ~Behaviour() override;
+
   bool enabled() const { return enabled_; }
   void set_enabled(bool v);
   bool isActiveAndEnabled() const { return activated_; }
@@ -81,11 +103,13 @@ class Behaviour : public Component {
   virtual void OnContact(const Collision& /*collision*/) {}
 
   // A routine of this behaviour: stopped (its frame freed) when the behaviour is
-  // deactivated or destroyed. Returns false if it had already finished.
+  // deactivated or destroyed. Returns false if it had already finished, or if the behaviour
+  // is inactive (the routine is then stopped at its first wait).
   bool StartRoutine(Task<void> routine);
   void StopAllRoutines();
   // An asynchronous operation this behaviour started and nobody awaits: it runs on
-  // across deactivation and is freed if still pending when the behaviour is destroyed.
+  // across deactivation and is freed if still pending when the behaviour is destroyed
+  // (at once if that has begun).
   void Run(Task<void> task);
   // Calls the operation named `op` (listed by the component's Describe) after `seconds`
   // of game time. Cancelled with the behaviour's destruction.
@@ -97,10 +121,15 @@ class Behaviour : public Component {
   friend class World;
   friend class SceneObject;
   static void Prune(std::vector<Task<void>>& tasks);
+  // Active-and-enabled, or being created on an active object.
+  bool MayRunRoutines() const;
+  // Routines and tasks alike: what the behaviour's destruction ends.
+  void StopEverything();
   bool enabled_ = true;
   bool activated_ = false;
   bool first_frame_done_ = false;
-  int slot_ = -1;  // index in the world's behaviour list while activated
+  int slot_ = -1;          // index in the world's behaviour list while activated
+  int first_frame_slot_ = -1;  // index in the world's first-frame list while waiting there
   std::vector<Task<void>> routines_;
   std::vector<Task<void>> tasks_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/guarded.h"
 #include "platform/core/wired_event.h"
 
 namespace rd {
@@ -56,7 +57,7 @@ void WiredEvent::Invoke() const {
     if (!c) continue;
     const Component& ref = *c;
     const TypeInfo* t = ref.type() ? ref.type() : TypeRegistry::Global().Find(std::type_index(typeid(ref)));
-    if (t && t->invoke) t->invoke(*c, call.op);
+    if (t && t->invoke) CallGuarded(*c, call.op.c_str(), [&] { t->invoke(*c, call.op); });
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A loaded scene: its root objects in order, its name and build index (-1 for scenes made
-// in code). Owned by the World.
+// in code). Owned by the World. While a destruction pass runs, roots it has destroyed are
+// still listed (dead: alive() is false) until it ends.
 
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ class Scene {
   friend class SceneObject;
   std::string name_;
   int build_index_;
-  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<std::unique_ptr<SceneObject>> roots_;  // dead ones only during a destruction pass
   bool unloading_ = false;
+  bool dead_roots_ = false;
 };
 
 }  // namespace rd

@@ -27,7 +27,7 @@ SceneObject::~SceneObject() {
 
 bool SceneObject::activeInHierarchy() const {
   for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->active_self_) return false;
+    if (!o->active_self_ || o->destroying_) return false;
   return true;
 }
 
@@ -43,6 +43,12 @@ void SceneObject::SetActive(bool active) {
     world_->DeactivateTree(*this);
 }
 
+void SceneObject::MarkDestroying() {
+  destroying_ = true;
+  for (auto& c : components_) c->destroying_ = true;
+  for (auto& c : children_) c->MarkDestroying();
+}
+
 void SceneObject::SetWorldRecursive(World* w, Scene* s) {
   world_ = w;
   scene_ = s;
@@ -54,6 +60,7 @@ SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
   SceneObject* raw = child.get();
   raw->parent_ = this;
   children_.push_back(std::move(child));
+  if (destroying_) raw->MarkDestroying();  // never created; goes with this object
   if (world_) {
     raw->SetWorldRecursive(world_, scene_);
     if (raw->activeInHierarchy()) world_->ActivateTree(*raw);
@@ -62,7 +69,7 @@ SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
 }
 
 void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
-  if (newParent == parent_) return;
+  if (newParent == parent_ || destroying_ || (newParent && newParent->destroying_)) return;
   assert(world_ || !newParent || !newParent->world_);
   Vec3 pos = transform_->position();
   Quat rot = transform_->rotation();
@@ -94,6 +101,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     assert(s && "object moved to the root with no scene to hold it");
     s->roots_.push_back(std::move(self));
     SetWorldRecursive(world_, s);
+    if (s->unloading_ && world_) world_->Destroy(this);  // goes with its scene
   }
   if (keepWorld) {
     transform_->SetPosition(pos);
@@ -111,6 +119,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  raw->destroying_ = raw->destroying_ || destroying_;
   if (!raw->type_) raw->type_ = TypeRegistry::Global().Find(std::type_index(typeid(static_cast<const Component&>(*raw))));
   if (raw->name().empty()) raw->set_name(name());
   components_.push_back(std::move(c));

@@ -21,8 +21,10 @@ class SceneObject final : public Object {
   int layer() const { return layer_; }
   void set_layer(int layer) { layer_ = layer; }
 
-  bool activeSelf() const { return active_self_; }
+  // An object whose destruction has begun reads as inactive (see the lifecycle contract).
+  bool activeSelf() const { return active_self_ && !destroying_; }
   bool activeInHierarchy() const;
+  bool destroying() const { return destroying_; }
   // Runs OnCreate/OnActivate or OnDeactivate below this object at once when the change
   // alters the hierarchy state of an object that belongs to a running world.
   void SetActive(bool active);
@@ -35,7 +37,8 @@ class SceneObject final : public Object {
   // hierarchy of a running world.
   SceneObject* AddChild(std::unique_ptr<SceneObject> child);
   // Moves this object below `parent` (nullptr = scene root). With `keepWorld` the world
-  // pose is kept, otherwise the local one.
+  // pose is kept, otherwise the local one. An object being destroyed stays where it is, and
+  // nothing moves below one.
   void SetParent(SceneObject* parent, bool keepWorld = true);
 
   Scene* scene() const { return scene_; }
@@ -65,22 +68,16 @@ class SceneObject final : public Object {
       if (T* t = o->GetComponent<T>()) return t;
     return nullptr;
   }
-  // This object and below it, depth first, parents before children; inactive objects
-  // (and what is below them) are skipped unless `includeInactive`.
+  // This object and below it, depth first, parents before children; unless
+  // `includeInactive`, only objects active in the hierarchy are searched (nothing at all
+  // when this one is not, also because a parent of it is inactive).
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-    if (!includeInactive && !activeSelf()) return;
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    for (const auto& ch : children_) ch->GetComponentsInChildren(out, includeInactive);
+    if (includeInactive || activeInHierarchy()) CollectBelow(out, includeInactive);
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
-    if (!includeInactive && !activeSelf()) return nullptr;
-    if (T* t = GetComponent<T>()) return t;
-    for (const auto& ch : children_)
-      if (T* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+    return includeInactive || activeInHierarchy() ? FindBelow<T>(includeInactive) : nullptr;
   }
 
   SceneObject* FindChild(std::string_view name) const;
@@ -90,6 +87,22 @@ class SceneObject final : public Object {
   friend class Scene;
   friend class Behaviour;
   void SetWorldRecursive(World* w, Scene* s);
+  void MarkDestroying();
+  template <class T>
+  void CollectBelow(std::vector<T*>& out, bool includeInactive) const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (const auto& ch : children_)
+      if (includeInactive || ch->activeSelf()) ch->CollectBelow(out, includeInactive);
+  }
+  template <class T>
+  T* FindBelow(bool includeInactive) const {
+    if (T* t = GetComponent<T>()) return t;
+    for (const auto& ch : children_)
+      if (includeInactive || ch->activeSelf())
+        if (T* t = ch->FindBelow<T>(includeInactive)) return t;
+    return nullptr;
+  }
 
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
@@ -100,6 +113,7 @@ class SceneObject final : public Object {
   int layer_ = 0;
   bool active_self_ = true;
   bool destroy_pending_ = false;
+  bool destroying_ = false;  // its destruction (or a parent's) has begun
 };
 
 template <class T>

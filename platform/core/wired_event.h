@@ -31,7 +31,8 @@ struct WiredEvent {
   static void Describe(F& f) {
     f.Field("calls", &WiredEvent::calls);
   }
-  // Calls in list order; a call whose target is gone is skipped.
+  // Calls in list order; a call whose target is gone is skipped, and a call that throws
+  // is logged and fails alone.
   void Invoke() const;
   bool Calls(std::string_view op) const;
 };

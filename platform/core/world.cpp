@@ -1,7 +1,12 @@
 #include "platform/core/world.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "platform/core/guarded.h"
@@ -56,6 +61,11 @@ SceneObject* World::AddRoot(std::unique_ptr<SceneObject> root, Scene* scene) {
   SceneObject* raw = root.get();
   scene->roots_.push_back(std::move(root));
   raw->SetWorldRecursive(this, scene);
+  if (scene->unloading_) {
+    // Never started: it goes with the scene, which so always finishes unloading.
+    Destroy(raw);
+    return raw;
+  }
   if (raw->activeInHierarchy()) ActivateTree(*raw);
   return raw;
 }
@@ -73,8 +83,16 @@ void CollectActive(SceneObject& o, std::vector<SceneObject*>& out) {
   for (auto& c : o.children()) CollectActive(*c, out);
 }
 
-std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, std::unordered_map<Object*, Object*>& map,
-                                       std::vector<Component*>& made) {
+std::string TypeName(const std::type_info& t) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && d ? d : t.name();
+  std::free(d);
+  return out;
+}
+
+std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, const std::string& path,
+                                       std::unordered_map<Object*, Object*>& map, std::vector<Component*>& made) {
   auto dst = std::make_unique<SceneObject>(src.name());
   dst->set_layer(src.layer());
   dst->SetActive(src.activeSelf());
@@ -89,7 +107,9 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, std::unordered_ma
     if (c.get() == &st) continue;
     const Component& sc = *c;
     const TypeInfo* t = sc.type() ? sc.type() : TypeRegistry::Global().Find(std::type_index(typeid(sc)));
-    assert(t && "instantiating a component whose type is not registered");
+    if (!t)  // nothing is added: the copy built so far is freed on the way out
+      throw std::invalid_argument("Instantiate: \"" + path + "\" holds a component of type " +
+                                  TypeName(typeid(sc)) + ", which is not registered and cannot be copied");
     std::unique_ptr<Object> made_obj = t->create();
     auto* comp = static_cast<Component*>(made_obj.release());
     t->copy(*c, *comp);
@@ -99,7 +119,7 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, std::unordered_ma
     made.push_back(comp);
     dst->AttachComponent(std::unique_ptr<Component>(comp));
   }
-  for (const auto& ch : src.children()) dst->AddChild(CloneTree(*ch, map, made));
+  for (const auto& ch : src.children()) dst->AddChild(CloneTree(*ch, path + "/" + ch->name(), map, made));
   return dst;
 }
 }  // namespace
@@ -107,7 +127,7 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, std::unordered_ma
 SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent) {
   std::unordered_map<Object*, Object*> map;
   std::vector<Component*> made;
-  std::unique_ptr<SceneObject> copy = CloneTree(source, map, made);
+  std::unique_ptr<SceneObject> copy = CloneTree(source, source.name(), map, made);
   RemapFn fn = [&map](Object* o) -> Object* {
     auto it = map.find(o);
     return it == map.end() ? nullptr : it->second;
@@ -186,24 +206,32 @@ void World::DeactivateTree(SceneObject& root) {
 }
 
 void World::ActivateBehaviour(Behaviour& b) {
+  if (b.activated_ || b.destroying_) return;  // nothing joins the frame calls on its way out
   b.activated_ = true;
   b.slot_ = static_cast<int>(behaviours_.size());
   behaviours_.push_back(&b);
-  if (!b.first_frame_done_) first_frame_pending_.push_back(&b);
+  ++active_behaviours_;
+  if (!b.first_frame_done_) {
+    b.first_frame_slot_ = static_cast<int>(first_frame_pending_.size());
+    first_frame_pending_.push_back(&b);
+  }
   CallGuarded(b, "OnActivate", [&] { b.OnActivate(); });
 }
 
 void World::DeactivateBehaviour(Behaviour& b) {
   if (!b.activated_) return;
   b.activated_ = false;
+  // Emptied, not removed: the list is compacted once at the end of the next walk over it
+  // or of the destruction pass, so tearing down a scene stays linear.
   if (b.slot_ >= 0) behaviours_[static_cast<size_t>(b.slot_)] = nullptr;
   b.slot_ = -1;
+  --active_behaviours_;
   behaviours_dirty_ = true;
   // It may be destroyed before the next frame starts: no first-frame call may reach it.
-  if (!b.first_frame_done_) std::erase(first_frame_pending_, &b);
+  if (b.first_frame_slot_ >= 0) first_frame_pending_[static_cast<size_t>(b.first_frame_slot_)] = nullptr;
+  b.first_frame_slot_ = -1;
   b.StopAllRoutines();
   CallGuarded(b, "OnDeactivate", [&] { b.OnDeactivate(); });
-  CompactBehaviours();
 }
 
 void World::CompactBehaviours() {
@@ -234,9 +262,12 @@ void World::ForEachBehaviour(F&& f) {
 
 void World::RunFirstFrames() {
   // A first-frame call may activate more behaviours; they get theirs in the same pass.
+  // Deactivated ones have emptied their entry.
   for (size_t i = 0; i < first_frame_pending_.size(); ++i) {
     Behaviour* b = first_frame_pending_[i];
-    if (!b->activated_ || b->first_frame_done_) continue;
+    if (!b) continue;
+    b->first_frame_slot_ = -1;
+    if (b->first_frame_done_) continue;
     b->first_frame_done_ = true;
     CallGuarded(*b, "OnFirstFrame", [&] { b->OnFirstFrame(); });
   }
@@ -252,8 +283,8 @@ void World::RunHooks(Phase p) {
     if (!h->fn) continue;
     try {
       h->fn();
-    } catch (const std::exception& e) {
-      log::Errorf("engine phase {}: {}", static_cast<int>(p), e.what());
+    } catch (...) {
+      detail::LogFailure(fmt::format("engine phase {}", static_cast<int>(p)), {});
     }
   }
   if (--running_hooks_ == 0)
@@ -312,62 +343,89 @@ void World::Step(double realSeconds) {
   FlushDestroyed();
 }
 
-void World::DestroyNow(SceneObject& o) {
-  if (o.activeInHierarchy() || o.activeSelf()) {
-    // Deactivate what is active below it.
-    bool wasActive = o.activeInHierarchy();
-    if (wasActive) DeactivateTree(o);
-  }
-  std::function<void(SceneObject&)> finish = [&](SceneObject& x) {
-    for (auto& c : x.children_) finish(*c);
-    for (auto& c : x.components_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-        b->StopAllRoutines();
-        for (auto& t : b->tasks_) t.Cancel();
-        b->tasks_.clear();
-      }
-      if (c->created_ && c.get() != x.transform_) CallGuarded(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
-    }
+namespace {
+// The components of a tree, objects depth first: parents before children (the order of
+// deactivation) or children before their parent (the order of OnDestroyed); siblings and
+// components in order either way.
+void CollectComponents(SceneObject& o, bool parentsFirst, std::vector<Component*>& out) {
+  auto own = [&] {
+    for (const auto& c : o.components()) out.push_back(c.get());
   };
-  finish(o);
+  if (parentsFirst) own();
+  for (const auto& c : o.children()) CollectComponents(*c, parentsFirst, out);
+  if (!parentsFirst) own();
+}
+}  // namespace
+
+void World::DestroyNow(SceneObject& o) {
+  // From here on the tree reads as inactive and activates nothing (see component.h). The
+  // pass works on snapshots of the tree; what its handlers add goes with it unstarted.
+  std::vector<Component*> comps;
+  CollectComponents(o, true, comps);
+  o.MarkDestroying();
+  for (Component* c : comps)
+    if (auto* b = dynamic_cast<Behaviour*>(c)) DeactivateBehaviour(*b);
+  comps.clear();
+  CollectComponents(o, false, comps);
+  for (Component* c : comps) {
+    if (!c->created_ || c == c->object_->transform_) continue;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopEverything();
+    CallGuarded(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
+  }
+  // Everything below it now, snapshot or not: dead, and nothing left running.
   std::function<void(SceneObject&)> kill = [&](SceneObject& x) {
     for (auto& c : x.children_) kill(*c);
-    for (auto& c : x.components_) c->MarkDead();
+    for (auto& c : x.components_) {
+      c->destroying_ = true;
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->StopEverything();
+      c->MarkDead();
+    }
+    x.destroying_ = true;
     x.MarkDead();
   };
   kill(o);
-  std::unique_ptr<SceneObject> owned;
   if (SceneObject* p = o.parent_) {
     auto& v = p->children_;
     auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == &o; });
     if (it != v.end()) {
-      owned = std::move(*it);
+      std::unique_ptr<SceneObject> owned = std::move(*it);
       v.erase(it);
     }
   } else if (Scene* s = o.scene_) {
-    auto& v = s->roots_;
-    auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == &o; });
-    if (it != v.end()) {
-      owned = std::move(*it);
-      v.erase(it);
-    }
+    // A root stays listed, dead, until the pass ends: removing each from the middle of the
+    // list would make unloading a scene quadratic.
+    s->dead_roots_ = true;
   }
-  owned.reset();
+}
+
+void World::ReleaseDeadRoots() {
+  for (auto& s : scenes_) {
+    if (!s->dead_roots_) continue;
+    s->dead_roots_ = false;
+    // Stable: the search order of the roots that stay is kept.
+    std::erase_if(s->roots_, [](const std::unique_ptr<SceneObject>& r) { return !r->alive(); });
+  }
 }
 
 void World::FlushDestroyed() {
+  // A handler of the pass may ask for it again (a scene operation): the pass under way
+  // takes whatever is queued.
+  if (flushing_) return;
+  flushing_ = true;
   while (!destroy_objects_.empty() || !destroy_components_.empty()) {
     std::vector<Ref<Component>> comps = std::move(destroy_components_);
     destroy_components_.clear();
     for (auto& ref : comps) {
       Component* c = ref.get();
       if (!c) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      c->destroying_ = true;
+      auto* b = dynamic_cast<Behaviour*>(c);
+      if (b) {
         DeactivateBehaviour(*b);
-        for (auto& t : b->tasks_) t.Cancel();
-        b->tasks_.clear();
+        b->StopEverything();
       }
       if (c->created_) CallGuarded(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
+      if (b) b->StopEverything();
       c->MarkDead();
       auto& v = c->object_->components_;
       auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == c; });
@@ -378,6 +436,9 @@ void World::FlushDestroyed() {
     for (auto& ref : objs)
       if (SceneObject* o = ref.get()) DestroyNow(*o);
   }
+  ReleaseDeadRoots();
+  flushing_ = false;
+  CompactBehaviours();
   // Scenes whose unload has emptied them go away.
   for (auto it = scenes_.begin(); it != scenes_.end();) {
     if ((*it)->unloading_ && (*it)->roots_.empty()) {

@@ -59,10 +59,13 @@ class World {
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
   Scene* activeScene() const { return active_scene_; }
   void SetActiveScene(Scene* s) { active_scene_ = s; }
-  // Destroys every object of the scene at the end of the frame and then removes it.
+  // Destroys every object of the scene at the end of the frame and then removes it. From
+  // the call on, an object put at the root of that scene (created, instantiated or moved
+  // there, also by the destruction's own handlers) is not started and is destroyed with
+  // it, so the unload always completes.
   void UnloadScene(Scene* s);
   // Appends a root built outside the world to `scene` (default: the active scene, which
-  // is created if there is none) and activates it if active.
+  // is created if there is none) and activates it if active (not in an unloading scene).
   SceneObject* AddRoot(std::unique_ptr<SceneObject> root, Scene* scene = nullptr);
   // An empty object at the root of the active scene, or below `parent`.
   SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -70,7 +73,9 @@ class World {
   // Deep copy of `source` (which may be inside or outside the world): objects, components
   // with their described fields, references into the copied tree remapped to the copies.
   // The copy goes below `parent` or to the root of the active scene, and active copies
-  // run OnCreate/OnActivate before this returns.
+  // run OnCreate/OnActivate before this returns. A component type missing from the type
+  // registry cannot be copied: std::invalid_argument naming the type and the object, and
+  // nothing is added.
   SceneObject* Instantiate(const SceneObject& source, SceneObject* parent = nullptr);
   // Deferred to the end of the frame: deactivation, then OnDestroyed, then release.
   void Destroy(SceneObject* o);
@@ -133,7 +138,8 @@ class World {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
 
-  size_t behaviourCount() const { return behaviours_.size(); }
+  // Behaviours active and enabled now (registered for frame calls).
+  size_t behaviourCount() const { return active_behaviours_; }
 
  private:
   friend class SceneObject;
@@ -150,6 +156,7 @@ class World {
   void RunHooks(Phase p);
   void FlushDestroyed();
   void DestroyNow(SceneObject& o);
+  void ReleaseDeadRoots();
   void CompactBehaviours();
 
   Clock clock_;
@@ -159,9 +166,11 @@ class World {
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* active_scene_ = nullptr;
   std::vector<Behaviour*> behaviours_;  // activated, in activation order; null = removed
-  std::vector<Behaviour*> first_frame_pending_;
+  size_t active_behaviours_ = 0;
+  std::vector<Behaviour*> first_frame_pending_;  // null = deactivated meanwhile
   bool behaviours_dirty_ = false;
   int walking_ = 0;
+  bool flushing_ = false;
   std::vector<Ref<SceneObject>> destroy_objects_;
   std::vector<Ref<Component>> destroy_components_;
   struct HookEntry {

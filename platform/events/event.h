@@ -4,8 +4,14 @@
 // Re-entrancy rule: the handler list is snapshotted when a raise begins. A handler that
 // subscribes during a raise is first called by the next raise; a handler unsubscribed
 // during a raise is still called by the raise under way if it had not run yet (its
-// function object is kept alive until the outermost raise ends). Raising the same event
-// from one of its handlers is allowed and uses its own snapshot.
+// function object is kept alive until the outermost raise ends), but not by any raise that
+// begins after the unsubscription, nested ones included. Raising the same event from one of
+// its handlers is allowed and uses its own snapshot.
+//
+// Failures: Raise lets a handler's exception out to the raiser and calls no further
+// handler; the event stays consistent (the raise is over, unsubscriptions take effect).
+// RaiseGuarded calls each handler through a guard the raiser gives, so the engine's own
+// raises (clicks, input sampling, physics callbacks) let one failing handler fail alone.
 //
 // Subscribe returns a Connection; dropping or resetting it ends the subscription.
 // Disconnecting twice, or after the event is gone, is a no-op.
@@ -66,24 +72,39 @@ class Event {
 
   [[nodiscard]] Connection Subscribe(Handler h) {
     uint64_t id = ++core_->next_id;
-    core_->slots.push_back(std::make_unique<Slot>(Slot{id, std::move(h), true}));
+    core_->slots.push_back(std::make_unique<Slot>(Slot{id, std::move(h), true, 0}));
     return Connection(core_, id);
   }
 
-  // Handlers receive the arguments by const reference semantics of std::function.
   void Raise(Args... args) {
-    Core& c = *core_;
+    RaiseGuarded([](auto&& call) { call(); }, static_cast<Args&&>(args)...);
+  }
+
+  // `guard(call)` is invoked once per handler; `call()` runs that handler. The guard may
+  // catch what the handler throws; what it lets through ends the raise.
+  template <class Guard>
+  void RaiseGuarded(Guard&& guard, Args... args) {
     // Keeps the core alive if a handler destroys the object that owns this event.
     std::shared_ptr<Core> keep = core_;
+    Core& c = *keep;
     const size_t n = c.slots.size();
-    ++c.raising;
+    const uint64_t raise = ++c.raises;
+    // Ends the raise however the handlers leave it, so unsubscribed slots are compacted.
+    struct Depth {
+      Core& c;
+      explicit Depth(Core& core) : c(core) { ++c.raising; }
+      ~Depth() {
+        if (--c.raising == 0 && c.dirty) c.Compact();
+      }
+    } depth(c);
     for (size_t i = 0; i < n; ++i) {
       // Slots are boxed so a handler that subscribes (and so grows the vector) does not
       // move the function object that is running.
       Slot* s = c.slots[i].get();
-      if (s->fn) s->fn(args...);
+      if (!s->live && s->removedAt < raise) continue;
+      Handler& fn = s->fn;
+      guard([&] { fn(args...); });
     }
-    if (--c.raising == 0 && c.dirty) c.Compact();
   }
 
   bool HasSubscribers() const {
@@ -102,16 +123,20 @@ class Event {
     uint64_t id;
     Handler fn;
     bool live;
+    // Number of the last raise begun before the unsubscription: later raises skip it.
+    uint64_t removedAt = 0;
   };
   struct Core : detail::EventCoreBase {
     std::vector<std::unique_ptr<Slot>> slots;
     uint64_t next_id = 0;
+    uint64_t raises = 0;
     int raising = 0;
     bool dirty = false;
     void Remove(uint64_t id) override {
       for (auto& s : slots) {
         if (s->id == id && s->live) {
           s->live = false;
+          s->removedAt = raises;
           dirty = true;
           break;
         }

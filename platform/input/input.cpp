@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cctype>
 
+#include "platform/core/guarded.h"
 #include "platform/core/world.h"
 
 namespace rd {
@@ -119,7 +120,8 @@ void Input::Sample() {
     if (stop) break;
   }
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(applied));
-  OnSampled.Raise();
+  // The UI dispatches from here: one failing handler must not cost the others their frame.
+  RaiseGuarded("OnSampled handler", OnSampled);
 }
 
 }  // namespace rd

@@ -102,6 +102,22 @@ Scheduler& CurrentScheduler() {
   return *s;
 }
 
+bool ChainRunning(const PromiseBase& p) noexcept {
+  for (const PromiseBase* q = &p; q; q = q->inner)
+    if (!q->suspended) return true;
+  return false;
+}
+
+bool FreeIfStopped(PromiseBase& p) noexcept {
+  PromiseBase* stopped = nullptr;
+  for (PromiseBase* q = &p; q; q = q->outer)
+    if (q->cancelled) stopped = q;
+  if (!stopped) return false;
+  // Frees the frames it awaits too, through their Tasks, down to `p` and its wait.
+  stopped->self.destroy();
+  return true;
+}
+
 void TrackDetached(std::coroutine_handle<> h) {
   if (Scheduler* s = Scheduler::Current()) s->TrackDetached(h);
 }

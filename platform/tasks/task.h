@@ -13,12 +13,19 @@
 // - Dropping the Task of a coroutine that is itself being awaited (its awaiting frame is
 //   being destroyed, e.g. a routine stopped by its owner) cancels it: cancellation runs
 //   inward through the whole chain of awaits, and the pending wait at its end deregisters.
+// - Stopping (Cancel, used by the owners of routines and adopted tasks) never frees a frame
+//   that is executing. A parked chain is freed at once. A chain with an executing frame (a
+//   routine that deactivates its own behaviour, directly or from a task it awaits) is
+//   marked; it runs on to the next wait or the end of that frame, which frees the whole
+//   chain instead of parking, without resuming anything. Until then the frame owns
+//   itself: the owner has already let go of it.
 // - Continuations run on the main thread inside the frame loop (see Scheduler).
 
 #include <coroutine>
 #include <exception>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace rd {
@@ -34,9 +41,25 @@ void LogUnobservedFailure(const std::exception_ptr& e);
 void TrackDetached(std::coroutine_handle<> h);
 void UntrackDetached(std::coroutine_handle<> h);
 
+struct PromiseBase;
+// True while some frame of the chain that starts at `p` (p, the task it awaits, the one that
+// one awaits...) is executing rather than parked.
+bool ChainRunning(const PromiseBase& p) noexcept;
+// Called by a frame of a chain as it parks or ends. If that frame or a frame awaiting it
+// (directly or not) was stopped while the chain was running, frees the outermost stopped
+// one (and with it the frames it awaits) and returns true: the frame must not be touched.
+bool FreeIfStopped(PromiseBase& p) noexcept;
+
 struct PromiseBase {
+  std::coroutine_handle<> self;
   std::coroutine_handle<> continuation;
   std::exception_ptr error;
+  // The chain of awaits, for stopping: the frame awaiting this one and the task this one
+  // awaits (both Task frames; null otherwise).
+  PromiseBase* outer = nullptr;
+  PromiseBase* inner = nullptr;
+  bool suspended = false;  // parked at a wait or at its end; false while executing
+  bool cancelled = false;  // stopped while running: freed by FreeIfStopped
   bool detached = false;
   bool observed = false;
   bool report_at_end = false;  // an owner holds the task only to cancel it
@@ -44,16 +67,61 @@ struct PromiseBase {
   std::suspend_never initial_suspend() noexcept { return {}; }
   void unhandled_exception() noexcept { error = std::current_exception(); }
 
+  // Every co_await of a task passes through here, so the frame knows when it parks and
+  // when it runs again: stopping must never free a frame that is executing.
+  template <class A>
+  struct Tracked {
+    A inner;
+    PromiseBase* promise;
+    bool await_ready() { return inner.await_ready(); }
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) {
+      PromiseBase* p = promise;
+      p->suspended = true;
+      using R = decltype(inner.await_suspend(h));
+      if constexpr (std::is_void_v<R>) {
+        inner.await_suspend(h);
+        FreeIfStopped(*p);
+        return std::noop_coroutine();
+      } else if constexpr (std::is_same_v<R, bool>) {
+        const bool parked = inner.await_suspend(h);
+        if (FreeIfStopped(*p)) return std::noop_coroutine();
+        if (parked) return std::noop_coroutine();
+        p->suspended = false;
+        return h;
+      } else {
+        std::coroutine_handle<> next = inner.await_suspend(h);
+        if (FreeIfStopped(*p)) return next == h ? std::noop_coroutine() : next;
+        return next;
+      }
+    }
+    decltype(auto) await_resume() {
+      promise->suspended = false;
+      return inner.await_resume();
+    }
+  };
+  template <class E>
+  auto await_transform(E&& e) {
+    if constexpr (requires { std::forward<E>(e).operator co_await(); }) {
+      using A = decltype(std::forward<E>(e).operator co_await());
+      return Tracked<A>{std::forward<E>(e).operator co_await(), this};
+    } else {
+      return Tracked<E&&>{std::forward<E>(e), this};
+    }
+  }
+
   template <class P>
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
       PromiseBase& p = h.promise();
-      if (p.continuation) return p.continuation;
+      p.suspended = true;
       if (p.report_at_end && p.error && !p.observed) {
         p.observed = true;
         LogUnobservedFailure(p.error);
       }
+      if (FreeIfStopped(p)) return std::noop_coroutine();
+      if (p.continuation) return p.continuation;
       if (p.detached) {
         if (p.error) LogUnobservedFailure(p.error);
         UntrackDetached(h);
@@ -112,13 +180,17 @@ class [[nodiscard]] Task {
   // Message of a failed task's error, for logs and tests; empty if none.
   std::string ErrorMessage() const;
 
-  // Frees a pending coroutine chain without running it further. Used by owners
-  // (routines of a component, tasks adopted by a behaviour) when they go away.
+  // Stops a pending coroutine chain without running it further. Used by owners (routines
+  // of a component, tasks adopted by a behaviour) when they go away. A parked chain is freed
+  // at once. A chain that is executing (it stops itself, directly or from a frame it
+  // awaits) is marked and runs on to its next wait or its end, where it frees itself.
   void Cancel() {
-    if (h_) {
+    if (!h_) return;
+    if (!h_.done() && detail::ChainRunning(h_.promise()))
+      h_.promise().cancelled = true;
+    else
       h_.destroy();
-      h_ = {};
-    }
+    h_ = {};
   }
 
   // For owners that keep a task only to cancel it: a failure is logged as soon as the
@@ -147,11 +219,21 @@ class [[nodiscard]] Task {
   struct Awaiter {
     Handle h;
     bool await_ready() const noexcept { return !h || h.done(); }
-    void await_suspend(std::coroutine_handle<> parent) noexcept { h.promise().continuation = parent; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> parent) noexcept {
+      auto& p = h.promise();
+      p.continuation = parent;
+      if constexpr (std::is_base_of_v<detail::PromiseBase, P>) {
+        p.outer = &parent.promise();
+        parent.promise().inner = &p;
+      }
+    }
     decltype(auto) await_resume() {
       auto& p = h.promise();
       p.observed = true;
       p.continuation = {};
+      if (p.outer) p.outer->inner = nullptr;
+      p.outer = nullptr;
       if (p.error) std::rethrow_exception(p.error);
       if constexpr (!std::is_void_v<T>) return std::move(*p.value);
     }
@@ -179,10 +261,14 @@ class [[nodiscard]] Task {
 namespace detail {
 template <class T>
 Task<T> Promise<T>::get_return_object() noexcept {
-  return Task<T>(std::coroutine_handle<Promise<T>>::from_promise(*this));
+  auto h = std::coroutine_handle<Promise<T>>::from_promise(*this);
+  self = h;
+  return Task<T>(h);
 }
 inline Task<void> Promise<void>::get_return_object() noexcept {
-  return Task<void>(std::coroutine_handle<Promise<void>>::from_promise(*this));
+  auto h = std::coroutine_handle<Promise<void>>::from_promise(*this);
+  self = h;
+  return Task<void>(h);
 }
 std::string DescribeError(const std::exception_ptr& e);
 }  // namespace detail

@@ -1,5 +1,6 @@
 #include "platform/ui/button.h"
 
+#include "platform/core/guarded.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/rect_transform.h"
 
@@ -7,8 +8,9 @@ namespace rd {
 
 bool Button::Click() {
   if (!clickable()) return false;
+  // Wired calls and listeners each fail alone (logged); the click itself still counts.
   onClick.Invoke();
-  OnClicked.Raise();
+  RaiseGuarded(*this, "OnClicked handler", OnClicked);
   return true;
 }
 

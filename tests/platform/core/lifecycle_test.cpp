@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,113 @@ TEST_F(LifecycleTest, QuitReachesEveryCreatedBehaviour) {
   trace.clear();
   world.Quit();
   EXPECT_EQ(trace, (std::vector<std::string>{"a.quit"}));
+}
+
+// Destroys its own object from OnCreate or OnActivate, as a scene placed at the end of a
+// frame may (a pickup that is already taken).
+class SelfDestroyer : public Probe {
+ public:
+  bool inCreate = true;
+  void OnCreate() override {
+    Probe::OnCreate();
+    if (inCreate) world().Destroy(&object());
+  }
+  void OnActivate() override {
+    Probe::OnActivate();
+    if (!inCreate) world().Destroy(&object());
+  }
+};
+
+TEST_F(LifecycleTest, ADestroyAskedWhileASceneIsPlacedTakesEffectBeforeTheNextFrame) {
+  for (bool inCreate : {true, false}) {
+    SCOPED_TRACE(inCreate);
+    World w;
+    w.clock().physicsStep = 1000;
+    bool placed = false;
+    // Scene operations place their objects in the end-of-frame phase.
+    w.AddHook(Phase::EndOfFrame, [&] {
+      if (placed) return;
+      placed = true;
+      auto o = std::make_unique<SceneObject>("pickup");
+      auto* p = o->AddComponent<SelfDestroyer>();
+      p->tag = "x";
+      p->inCreate = inCreate;
+      w.AddRoot(std::move(o));
+    });
+    trace.clear();
+    w.Step(0.016);
+    EXPECT_EQ(trace, (std::vector<std::string>{"x.create", "x.activate", "x.deactivate", "x.destroyed"}));
+    trace.clear();
+    w.Step(0.016);
+    EXPECT_TRUE(trace.empty()) << ::testing::PrintToString(trace);
+  }
+}
+
+TEST_F(LifecycleTest, OnDestroyedReachesOnlyComponentsThatWereCreated) {
+  struct Case {
+    const char* name;
+    std::function<SceneObject*(World&)> build;  // returns what is destroyed
+    std::vector<std::string> destroyed;
+  } cases[] = {
+      {"NeverActiveRoot",
+       [](World& w) {
+         auto o = Detached("o", "never");
+         o->SetActive(false);
+         return w.AddRoot(std::move(o));
+       },
+       {}},
+      {"InactiveChildOfAnActiveObject",
+       [](World& w) {
+         auto o = Detached("o", "parent");
+         auto hidden = Detached("hidden", "child");
+         hidden->SetActive(false);
+         o->AddChild(std::move(hidden));
+         return w.AddRoot(std::move(o));
+       },
+       {"parent.destroyed"}},
+      {"AddedToAnInactiveObject",
+       [](World& w) {
+         SceneObject* o = w.CreateObject("o");
+         o->SetActive(false);
+         o->AddComponent<Probe>()->tag = "late";
+         return o;
+       },
+       {}},
+      {"ActiveOnceThenHidden",
+       [](World& w) {
+         SceneObject* o = w.AddRoot(Detached("o", "once"));
+         o->SetActive(false);
+         return o;
+       },
+       {"once.destroyed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    SceneObject* o = c.build(w);
+    trace.clear();
+    w.Destroy(o);
+    w.Step(0.016);
+    std::vector<std::string> destroyed;
+    for (const std::string& t : trace)
+      if (t.ends_with(".destroyed")) destroyed.push_back(t);
+    EXPECT_EQ(destroyed, c.destroyed);
+  }
+}
+
+TEST_F(LifecycleTest, DestroyedRootsLeaveTheOthersInSceneOrder) {
+  std::vector<SceneObject*> roots;
+  for (const char* tag : {"0", "1", "2", "3", "4"}) roots.push_back(world.AddRoot(Detached(tag, tag)));
+  world.Destroy(roots[0]);
+  world.Destroy(roots[3]);
+  world.Step(0.016);
+  std::vector<Probe*> found;
+  world.FindObjectsOfType(found);
+  std::string order;
+  for (auto* p : found) order += p->tag;
+  EXPECT_EQ(order, "124");
+  ASSERT_EQ(world.activeScene()->roots().size(), 3u);
+  EXPECT_EQ(world.activeScene()->roots()[2]->name(), "4");
 }
 
 }  // namespace

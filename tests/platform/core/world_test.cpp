@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "platform/core/world.h"
@@ -27,6 +28,27 @@ TEST(WorldTest, AThrowingCallbackFailsAloneAndIsLoggedWithItsPlace) {
   ASSERT_EQ(cap.errors.size(), 2u);
   EXPECT_NE(cap.errors[0].find("Thrower"), std::string::npos);
   EXPECT_NE(cap.errors[0].find("bad data"), std::string::npos);
+}
+
+TEST(WorldTest, ThrowingAnythingFromAHookOrACallbackNeverEscapesTheFrame) {
+  struct ThrowsAnything : Behaviour {
+    void OnFrame() override { throw 3; }
+  };
+  const std::function<void()> failures[] = {[] { throw std::runtime_error("hook failed"); }, [] { throw 7; }};
+  for (const auto& fail : failures) {
+    World world;
+    log::LogCapture cap;
+    world.CreateObject("Thrower")->AddComponent<ThrowsAnything>();
+    auto* c = world.CreateObject("Counter")->AddComponent<Counter>();
+    int after = 0;
+    world.AddHook(Phase::AfterUpdate, fail);
+    world.AddHook(Phase::AfterUpdate, [&] { ++after; });
+    EXPECT_NO_THROW(world.Step(0.016));
+    EXPECT_NO_THROW(world.Step(0.016));
+    EXPECT_EQ(c->frames, 2);
+    EXPECT_EQ(after, 2);
+    EXPECT_EQ(cap.errors.size(), 4u);
+  }
 }
 
 TEST(WorldTest, ReparentingKeepsTheWorldPoseAndFollowsTheNewParentsState) {

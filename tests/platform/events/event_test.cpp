@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,66 @@ TEST(EventTest, NestedRaiseAndDisconnectTwiceAreSafe) {
   e.Raise(0);
   EXPECT_EQ(calls, 4);
   EXPECT_FALSE(e.HasSubscribers());
+}
+
+TEST(EventTest, NestedRaiseSeesWhatWasUnsubscribedBeforeItBegan) {
+  Event<int> e;
+  std::vector<std::string> seen;
+  Connection second;
+  Connection first = e.Subscribe([&](int depth) {
+    seen.push_back("first" + std::to_string(depth));
+    if (depth == 0) {
+      second.Disconnect();
+      e.Raise(1);  // begins after the unsubscription: second is not in its list
+    }
+  });
+  second = e.Subscribe([&](int depth) { seen.push_back("second" + std::to_string(depth)); });
+  e.Raise(0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first0", "first1", "second0"}));
+}
+
+// A listener owned by a menu that goes away: it unsubscribes when destroyed.
+struct Listener {
+  std::unique_ptr<int> calls = std::make_unique<int>(0);
+  Connection connection;
+  explicit Listener(Event<>& e) : connection(e.Subscribe([this] { ++*calls; })) {}
+};
+
+TEST(EventTest, AHandlerThatThrowsLeavesTheEventWorking) {
+  Event<> e;
+  Connection thrower = e.Subscribe([] { throw std::runtime_error("bad click"); });
+  auto menu = std::make_unique<Listener>(e);
+  EXPECT_THROW(e.Raise(), std::runtime_error);
+  EXPECT_EQ(*menu->calls, 0) << "a plain raise stops at the failure";
+  menu.reset();
+  thrower.Disconnect();
+  e.Raise();  // neither the thrower nor the destroyed menu may be called
+  EXPECT_FALSE(e.HasSubscribers());
+  int later = 0;
+  Connection c = e.Subscribe([&] { ++later; });
+  e.Raise();
+  EXPECT_EQ(later, 1);
+}
+
+TEST(EventTest, AGuardedRaiseCallsEveryHandlerWhateverTheOthersThrow) {
+  Event<int> e;
+  std::vector<std::string> seen, failures;
+  Connection a = e.Subscribe([&](int) { throw std::runtime_error("std"); });
+  Connection b = e.Subscribe([&](int) { throw 42; });
+  Connection c = e.Subscribe([&](int v) { seen.push_back("c" + std::to_string(v)); });
+  auto guard = [&](auto&& call) {
+    try {
+      call();
+    } catch (const std::exception& ex) {
+      failures.push_back(ex.what());
+    } catch (...) {
+      failures.push_back("other");
+    }
+  };
+  e.RaiseGuarded(guard, 1);
+  e.RaiseGuarded(guard, 2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"c1", "c2"}));
+  EXPECT_EQ(failures, (std::vector<std::string>{"std", "other", "std", "other"}));
 }
 
 TEST(EventTest, ConnectionOutlivingItsEventIsHarmless) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/log/log.h"
 
 namespace rd {
 namespace {
@@ -149,6 +152,21 @@ TEST_F(InputTest, BehavioursSeeTheFrameSampledBeforeTheirOnFrame) {
   world.Step(kFrame);
   world.Step(kFrame);
   EXPECT_EQ(reader->seen, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(InputTest, AThrowingSampledHandlerFailsAlone) {
+  const std::function<void()> failures[] = {[] { throw std::runtime_error("handler failed"); }, [] { throw 7; }};
+  for (const auto& fail : failures) {
+    log::LogCapture capture;
+    int after = 0;
+    Connection bad = input.OnSampled.Subscribe(fail);
+    Connection good = input.OnSampled.Subscribe([&] { ++after; });
+    EXPECT_NO_THROW(world.Step(kFrame));
+    bad.Disconnect();
+    EXPECT_NO_THROW(world.Step(kFrame));
+    EXPECT_EQ(after, 2);
+    EXPECT_EQ(capture.errors.size(), 1u);
+  }
 }
 
 }  // namespace

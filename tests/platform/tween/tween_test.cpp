@@ -456,5 +456,92 @@ TEST_F(TweenTest, ThrowingCallbacksAreLoggedAndThrowingSettersKillOnlyTheirTween
   EXPECT_EQ(v, 1.0f);
 }
 
+TEST_F(TweenTest, AMoveOfAParentedTransformStartsFromItsWorldPosition) {
+  SceneObject* parent = world.CreateObject("rail");
+  parent->transform().localPosition = Vec3(10, 0, 0);
+  parent->transform().localRotation = FromEuler(Vec3(0, 90, 0));
+  parent->transform().localScale = Vec3(2);
+  SceneObject* child = world.CreateObject("cart", parent);
+  child->transform().localPosition = Vec3(0, 0, 1);  // world (12, 0, 0)
+  const Vec3 start = child->transform().position();
+  ASSERT_NEAR(glm::length(start - Vec3(12, 0, 0)), 0, 1e-4f);
+  tweens.Move(child->transform(), Vec3(0, 4, 0), 1).SetEase(Ease::Linear);
+  Advance(world, 0.5);
+  EXPECT_NEAR(glm::length(child->transform().position() - (start + Vec3(0, 4, 0)) * 0.5f), 0, 1e-4f);
+}
+
+TEST_F(TweenTest, APhysicsTweenOfOneSecondEndsOnTheFiftiethStep) {
+  float v = 0;
+  int steps = 0, endedOnStep = 0;
+  world.AddHook(Phase::PhysicsSimulate, [&] { ++steps; });
+  FloatTween(v, 1, 1).SetUpdate(UpdateOn::Physics).OnComplete([&] { endedOnStep = steps + 1; });
+  for (int i = 0; i < 60; ++i) world.Step(0.02);
+  EXPECT_EQ(steps, 60);
+  EXPECT_EQ(endedOnStep, 50);
+}
+
+TEST_F(TweenTest, ZeroOrOneLoopsPlayOnce) {
+  for (int loops : {0, 1}) {
+    SCOPED_TRACE(loops);
+    float v = 0;
+    int loopEnds = 0, completes = 0;
+    Tween t = FloatTween(v, 1, 1)
+                  .SetEase(Ease::Linear)
+                  .SetLoops(loops)
+                  .OnStepComplete([&] { ++loopEnds; })
+                  .OnComplete([&] { ++completes; });
+    Advance(world, 0.5);
+    EXPECT_NEAR(v, 0.5f, 1e-4f);
+    EXPECT_TRUE(t.IsActive());
+    Advance(world, 1.5);
+    EXPECT_EQ(v, 1.0f);
+    EXPECT_TRUE(t.IsComplete());
+    EXPECT_EQ(loopEnds, 1);
+    EXPECT_EQ(completes, 1);
+  }
+}
+
+// A body the body hooks reach, living on an object that can be destroyed.
+struct BodyComponent : Behaviour {
+  Vec3 position{0};
+  int moves = 0;
+};
+
+TEST_F(TweenTest, KillingTweensWhoseTargetsWereDestroyedIsSafe) {
+  tweens.SetBodyHooks({[](Object& b) { return static_cast<BodyComponent&>(b).position; },
+                       [](Object& b, const Vec3& p) {
+                         auto& body = static_cast<BodyComponent&>(b);
+                         body.position = p;
+                         ++body.moves;
+                       }});
+  for (bool complete : {false, true}) {
+    SCOPED_TRACE(complete);
+    SceneObject* o = world.CreateObject("dasher");
+    auto* body = o->AddComponent<BodyComponent>();
+    float v = 0;
+    int setterCalls = 0, completes = 0, bodyMoves = 0;
+    // The setter reads the body: it must never run once the body is gone.
+    auto set = [&, body](float x) {
+      v = x;
+      bodyMoves = body->moves;
+      ++setterCalls;
+    };
+    Tween value = tweens.To([&] { return v; }, set, 1.0f, 1.0f).SetTarget(body).OnComplete([&] { ++completes; });
+    Tween dash = tweens.MoveBody(*body, Vec3(0, 0, 5), 1).OnComplete([&] { ++completes; });
+    world.Step(0.1);
+    const int setterBefore = setterCalls;
+    world.Destroy(o);
+    world.Step(0.1);  // both update before the end of the frame that frees the body
+    value.Kill(complete);
+    dash.Kill(complete);
+    EXPECT_FALSE(value.IsActive());
+    EXPECT_FALSE(dash.IsActive());
+    EXPECT_EQ(completes, 0) << "a tween of a dead target never completes";
+    EXPECT_EQ(setterCalls, setterBefore + 1);
+    world.Step(0.1);
+    EXPECT_EQ(tweens.activeCount(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace rd

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/registry.h"
+#include "platform/log/log.h"
 #include "platform/ui/joystick.h"
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -18,9 +20,11 @@ class Receiver : public Behaviour {
  public:
   std::vector<std::string>* log = nullptr;
   void StartGame() { log->push_back("wired"); }
+  void Explode() { throw std::runtime_error("wired call failed"); }
   template <class F>
   static void Describe(F& f) {
     f.Op("StartGame", &Receiver::StartGame);
+    f.Op("Explode", &Receiver::Explode);
   }
 };
 
@@ -122,6 +126,61 @@ INSTANTIATE_TEST_SUITE_P(
                       Spoil{"ComponentDisabled", [](ButtonTest& t) { t.button->set_enabled(false); }},
                       Spoil{"NotInteractable", [](ButtonTest& t) { t.button->interactable = false; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A menu that listens to a button from code and stops listening when it is destroyed.
+class MenuListener : public Behaviour {
+ public:
+  void Listen(Button& b, std::vector<std::string>& log) {
+    log_ = &log;
+    connection_ = b.OnClicked.Subscribe([this] { log_->push_back("menu"); });
+  }
+
+ private:
+  std::vector<std::string>* log_ = nullptr;
+  Connection connection_;
+};
+
+struct Failure {
+  const char* name;
+  std::function<void()> fail;
+};
+
+class ThrowingClickListener : public ButtonTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(ThrowingClickListener, FailsAloneAndLaterClicksReachOnlyLiveListeners) {
+  log::LogCapture capture;
+  Connection bad = button->OnClicked.Subscribe(GetParam().fail);
+  SceneObject* menuObject = world.CreateObject("menu");
+  menuObject->AddComponent<MenuListener>()->Listen(*button, log);
+  Down(kCenter);
+  Up(kCenter);
+  EXPECT_NO_THROW(Frame());
+  EXPECT_EQ(log, (std::vector<std::string>{"clicked", "menu"}));
+  EXPECT_EQ(capture.errors.size(), 1u);
+
+  world.Destroy(menuObject);
+  Frame();
+  EXPECT_TRUE(ui.Press("Start"));
+  EXPECT_EQ(log, (std::vector<std::string>{"clicked", "menu", "clicked"}));
+  EXPECT_EQ(capture.errors.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ui, ThrowingClickListener,
+                         ::testing::Values(Failure{"StdException", [] { throw std::runtime_error("listener failed"); }},
+                                           Failure{"SomethingElse", [] { throw 7; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ButtonTest, AThrowingWiredCallFailsAlone) {
+  log::LogCapture capture;
+  auto* r = world.CreateObject("receiver")->AddComponent<Receiver>();
+  r->log = &log;
+  button->onClick.calls.push_back({Ref<Component>(r), "Explode"});
+  button->onClick.calls.push_back({Ref<Component>(r), "StartGame"});
+  EXPECT_TRUE(ui.Press("Start"));
+  EXPECT_EQ(log, (std::vector<std::string>{"wired", "clicked"}));
+  ASSERT_EQ(capture.errors.size(), 1u);
+  EXPECT_NE(capture.errors[0].find("wired call failed"), std::string::npos) << capture.errors[0];
+}
 
 TEST_F(ButtonTest, ChangesBetweenPressAndReleaseCancelTheClick) {
   const std::vector<std::function<void()>> spoilers = {
