@@ -1,6 +1,7 @@
 #include "enemies/enemies_types.h"
 
 #include "enemies/aggro_behaviour.h"
+#include "enemies/breakable_target.h"
 #include "enemies/crash_crate.h"
 #include "enemies/damage_player_on_fov.h"
 #include "enemies/destructible.h"
@@ -13,8 +14,9 @@
 #include "enemies/patrol_rotate_behaviour.h"
 #include "enemies/points_laser.h"
 #include "enemies/trap.h"
-#include "platform/core/registry.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/sound_source.h"
+#include "platform/core/registry.h"
 #include "platform/core/transform.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
@@ -34,6 +36,7 @@ void RegisterEnemiesTypes(TypeRegistry& r) {
   r.Register<EnemyProvider>("EnemyProvider");
   r.Register<Loot>("Loot");
   r.Register<MoneyStack>("MoneyStack");
+  r.Register<BreakableTarget>("BreakableTarget");
   r.Register<PatrolBehaviour>("PatrolBehaviour");
   r.Register<PatrolRotateBehaviour>("PatrolRotateBehaviour");
   r.Register<AggroBehaviour>("AggroBehaviour");

@@ -4,6 +4,7 @@
 
 #include "enemies/loot.h"
 #include "levels/required_reference.h"
+#include "platform/audio/sound_source.h"
 #include "platform/core/layers.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
@@ -13,6 +14,7 @@
 #include "player/character_ragdoll_data_provider.h"
 #include "player/damaging.h"
 #include "player/health.h"
+#include "player/play_with_children.h"
 
 namespace rd {
 namespace {
@@ -48,7 +50,8 @@ void EnemyProvider::OnTriggerEnter(Collider& other) {
         rb->AddExplosionForce(kBlastForce, contact, kBlastRadius, kBlastUpwardsModifier, ForceMode::VelocityChange);
   }
   if (OnDashed.HasSubscribers()) OnDashed.Raise();
-  // _dashSFX and then _dashVFX (with its child effects) play here with the render components.
+  if (_dashSFX) _dashSFX->Play();
+  if (_dashVFX) PlayWithChildren(*_dashVFX);
 }
 
 void EnemyProvider::OnDied() {

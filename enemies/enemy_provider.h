@@ -39,6 +39,8 @@ class EnemyProvider : public Behaviour {
   static void Describe(F& f) {
     f.Field("ragdollDataProvider", &EnemyProvider::ragdollDataProvider);
     f.Field("_disableOnDie", &EnemyProvider::_disableOnDie);
+    f.Field("_dashVFX", &EnemyProvider::_dashVFX);
+    f.Field("_dashSFX", &EnemyProvider::_dashSFX);
     f.Field("_deactivateCollidersOnDie", &EnemyProvider::_deactivateCollidersOnDie);
     f.Field("_enemyLoot", &EnemyProvider::_enemyLoot);
   }

@@ -38,8 +38,11 @@ Task<void> MoneyStack::AttractMonetAfterDelay(MoneyStack* self) {
   }
   const Vec3 target = player->position() + kAboveThePlayer * kUp;
   TweenSystem& tweens = Tweens(self->world());
-  Rigidbody& body = RequireReference(self->rb, *self, "rb");
-  tweens.MoveBody(body, target, self->_attractDuration).SetEase(self->_attractMoveEase);
+  RequireReference(self->rb, *self, "rb");
+  // The flight moves the transform, which the body follows at each step. A pending
+  // MovePosition would be lost: the physics layer rebuilds a body whose collider changed
+  // size, and the shrinking below changes it every step.
+  tweens.Move(self->transform(), target, self->_attractDuration).SetEase(self->_attractMoveEase);
   const Ref<SceneObject> stack(&self->object());
   tweens.Scale(self->transform(), Vec3(0), self->_attractDuration)
       .SetEase(self->_attractScaleEase)

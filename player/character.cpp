@@ -8,6 +8,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/slider.h"
 #include "player/damaging_arm.h"
 
@@ -48,7 +49,7 @@ void Character::ApplyDamage(float damage) {
 
 void Character::OnDied() {
   if (_uiBar) _uiBar->SetActive(false);
-  // The grey colour override of _renderer joins here with the render components.
+  if (_renderer) _renderer->SetColorOverride(MeshRenderer::kColorProperty, kDeadColor);
   if (_arm) _arm->object().SetActive(false);
 }
 

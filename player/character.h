@@ -36,6 +36,7 @@ class Character : public Behaviour {
     f.Field("_health", &Character::_health);
     f.Field("_healthBar", &Character::_healthBar);
     f.Field("_uiBar", &Character::_uiBar);
+    f.Field("_renderer", &Character::_renderer);
     f.Field("_arm", &Character::_arm);
     f.Field("stateSettings", &Character::stateSettings);
   }

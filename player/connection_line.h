@@ -13,6 +13,7 @@ class ConnectionLine : public Behaviour {
  public:
   template <class F>
   static void Describe(F& f) {
+    f.Field("_line", &ConnectionLine::_line);
     f.Field("_arrow", &ConnectionLine::_arrow);
   }
 

@@ -9,6 +9,7 @@
 #include "player/dash_behaviour.h"
 #include "player/draw_near_object_connection.h"
 #include "player/health.h"
+#include "player/play_with_children.h"
 
 namespace rd {
 
@@ -72,7 +73,7 @@ void DashPlayerProvider::OnDied() {
   RequireReference(_ragdollDataProvider, *this, "_ragdollDataProvider").ActivateRagdoll();
   RequireReference(_dashBehaviour, *this, "_dashBehaviour").set_enabled(false);
   RequireReference(_connection, *this, "_connection").set_enabled(false);
-  // _diedVFXl plays here with the render components.
+  if (_diedVFXl) PlayWithChildren(*_diedVFXl);
   for (const Ref<SceneObject>& o : _disableOnDie)
     if (o) o->SetActive(false);
 }

@@ -40,6 +40,7 @@ class DashPlayerProvider : public Behaviour {
     f.Field("_connection", &DashPlayerProvider::_connection);
     f.Field("_collider", &DashPlayerProvider::_collider);
     f.Field("_rb", &DashPlayerProvider::_rb);
+    f.Field("_diedVFXl", &DashPlayerProvider::_diedVFXl);
     f.Field("_disableOnDie", &DashPlayerProvider::_disableOnDie);
   }
 

@@ -1,5 +1,6 @@
 #include "player/grey_when_die.h"
 
+#include "platform/render/mesh_renderer.h"
 #include "player/health.h"
 
 namespace rd {
@@ -11,7 +12,7 @@ void GreyWhenDie::OnActivate() {
 void GreyWhenDie::OnDeactivate() { dieConnection_.Disconnect(); }
 
 void GreyWhenDie::OnDied() {
-  // The colour override of _renderer joins here with the render components.
+  if (_renderer) _renderer->SetColorOverride(MeshRenderer::kColorProperty, _deadColor);
 }
 
 }  // namespace rd

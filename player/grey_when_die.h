@@ -14,6 +14,7 @@ class GreyWhenDie : public Behaviour {
  public:
   template <class F>
   static void Describe(F& f) {
+    f.Field("_renderer", &GreyWhenDie::_renderer);
     f.Field("_health", &GreyWhenDie::_health);
     f.Field("_deadColor", &GreyWhenDie::_deadColor);
   }
