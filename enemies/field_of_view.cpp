@@ -52,7 +52,9 @@ void FieldOfView::FindVisibleTargets() {
   PhysicsWorld& physics = world().Service<PhysicsWorld>();
   const Vec3 origin = viewPosition();
   const Vec3 forward = transform().forward();
-  physics.OverlapSphere(origin, viewRadius, targetMask, candidates_);
+  // Targets are often triggers (the launched player's body is one), so the search sees them;
+  // the sight lines below ignore triggers as every obstacle test does.
+  physics.OverlapSphere(origin, viewRadius, targetMask, candidates_, QueryTriggers::Collide);
   for (Collider* c : candidates_) {
     Rigidbody* t = c->attachedRigidbody();
     if (!t) continue;

@@ -142,6 +142,16 @@ TEST_F(FieldOfViewTest, SeesATargetFromTheFrameAfterItsObstacleIsGone) {
   EXPECT_EQ(fov->visibleTargets[0].get(), target);
 }
 
+TEST_F(FieldOfViewTest, SeesATargetWhoseColliderIsATrigger) {
+  FieldOfView* fov = Cone();
+  SceneObject* o = Object("Player", {0, 0, 3}, kTarget);
+  AddSphere(o, 0.5f, /*trigger=*/true);
+  Rigidbody* body = AddBody(o, true);
+  Frames(2);
+  ASSERT_EQ(fov->visibleTargets.size(), 1u);
+  EXPECT_EQ(fov->visibleTargets[0].get(), body);
+}
+
 TEST_F(FieldOfViewTest, SeesOnlyInsideItsAngleAndRadius) {
   struct Case {
     const char* what;

@@ -34,6 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kTemplates[] = {"saw_trap", "spin_trap", "laser_gate", "watcher", "wall",
+                                      "destructible_crate", "crash_crate", "barrel"};
+
 SceneObject* Find(const Scene& scene, const std::string& name) {
   for (const auto& r : scene.roots())
     if (r->name() == name) return r.get();
@@ -90,9 +93,9 @@ class HazardTemplatesTest : public ::testing::Test {
 TEST_F(HazardTemplatesTest, EveryTemplateLoadsAndRunsWithoutAFault) {
   std::string objects;
   float x = -16;
-  for (const auto& f : fs::directory_iterator(templates)) {
+  for (const char* name : kTemplates) {
     if (!objects.empty()) objects += ",";
-    objects += R"({"instance": ")" + f.path().stem().string() + R"(", "position": [)" + std::to_string(x) + ", 0, 10]}";
+    objects += R"({"instance": ")" + std::string(name) + R"(", "position": [)" + std::to_string(x) + ", 0, 10]}";
     x += 5;
   }
   Load(objects);
@@ -134,7 +137,7 @@ TEST_F(HazardTemplatesTest, TheWatcherDrawsItsFanAndTurns) {
 TEST_F(HazardTemplatesTest, ACrateHitByTheRunnerBreaksIntoPieces) {
   int broken = 0;
   Connection c = Destructible::OnDestroed.Subscribe([&] { ++broken; });
-  Load(R"({"instance": "crate", "position": [0, 0, 0]}, {"instance": "crash_crate", "position": [0, 0, 4]})");
+  Load(R"({"instance": "destructible_crate", "position": [0, 0, 0]}, {"instance": "crash_crate", "position": [0, 0, 4]})");
   Rigidbody* runner = Runner({0, 0.5f, -3});
   runner->set_isKinematic(false);
   runner->set_useGravity(false);
