@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/bot.h"
 #include "app/script.h"
 #include "app/script_target.h"
 #include "app/types.h"
@@ -53,7 +54,7 @@ std::string g_argv0;
 
 std::string Usage() {
   return "usage: ragdash [--headless] [--content DIR] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]\n"
-         "               [--dt SECONDS] [--script FILE] [--max-seconds S]\n";
+         "               [--dt SECONDS] [--script FILE] [--max-seconds S] [--bot [--levels N]]\n";
 }
 
 std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options& out) {
@@ -89,6 +90,13 @@ std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options&
       double s = 0;
       if (!value(v) || !ParseDouble(v, s) || !(s >= 0)) return "--max-seconds takes seconds >= 0";
       o.maxSeconds = s;
+    } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--levels") {
+      if (!value(v)) return "--levels needs a number";
+      auto r = std::from_chars(v.data(), v.data() + v.size(), o.botLevels);
+      if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.botLevels < 1)
+        return "--levels takes a whole number >= 1, got \"" + v + "\"";
     } else if (a == "--help" || a == "-h") {
       return std::string("help");
     } else {
@@ -148,6 +156,15 @@ int Run(const Options& o) {
   } catch (const ContentError& e) {
     std::fprintf(stderr, "ragdash: %s\n", e.what());
     return kContent;
+  }
+
+  if (o.bot) {
+    BotOptions bot;
+    bot.levels = o.botLevels;
+    bot.dt = o.dt;
+    const int code = RunBot(world, bot, stdout);
+    world.Quit();
+    return code;
   }
 
   ScriptRunner runner(std::move(script));

@@ -1,7 +1,7 @@
 #pragma once
 // The ragdash executable's options and run loop.
 //   ragdash [--headless] [--content DIR] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]
-//           [--dt SECONDS] [--script FILE] [--max-seconds S]
+//           [--dt SECONDS] [--script FILE] [--max-seconds S] [--bot [--levels N]]
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +18,8 @@ struct Options {
   double dt = 1.0 / 60.0;  // real seconds per headless frame
   std::string script;
   std::optional<double> maxSeconds;
+  bool bot = false;        // play with the bot (app/bot.h) instead of a script
+  int botLevels = 0;       // levels the bot wins before it ends; 0 = every level scene once
 };
 
 enum ExitCode : int { kOk = 0, kUsage = 1, kContent = 2, kScript = 3, kData = 4 };

@@ -2,9 +2,9 @@
 
 #include "app/example_logger.h"
 #include "app/example_physics.h"
+#include "enemies/enemies_types.h"
 #include "feel/feel_types.h"
 #include "flow/flow_types.h"
-#include "enemies/enemies_types.h"
 #include "levels/levels_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/audio/audio_types.h"
@@ -16,8 +16,8 @@
 #include "platform/ragdoll/register_ragdoll.h"
 #include "platform/render/render_types.h"
 #include "platform/ui/ui_types.h"
-#include "ui/ui_types.h"
 #include "player/player_types.h"
+#include "ui/ui_types.h"
 
 namespace rd::app {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The component types of the game-feel code, under the names scene files use.
+// The component types of the camera rig and game feel, under the names scene files use.
 
 namespace rd {
 

@@ -1,23 +1,46 @@
 #pragma once
-// The state in which a level is played: it records its kind, shows the play panel and reports
-// the start of play. Play itself (dashing, sectors, money, the delayed switches to Win and
-// Lose) joins it with the player and the sectors.
+// The state in which a level is played. Start shows the progress bar and the play panel,
+// reports the start of play, lets the player dash and turn, switches camera damping on, dashes
+// at once when startWithDash is set, and subscribes to what drives the level: round money,
+// sector completion (the transition, with the player immune meanwhile), level completion
+// (Win after delayBeforeWin) and the player's death (slow motion, Lose after delayBeforeLose).
+// Both delays count real time. Stop hides the bar, stops the player's dashing and removes every
+// subscription of Start.
+//
+// One outcome per attempt: once the level is completed or the player has died, the other
+// handler does nothing, and a delayed switch whose attempt is no longer the current one (the
+// state stopped meanwhile) is dropped. Without this a death during the win delay would start
+// Lose after Win, load the next level and then show the lose panel.
+
+#include <array>
+#include <cstdint>
 
 #include "flow/analytics_custom_events.h"
 #include "flow/game_state.h"
 #include "flow/menu_switcher.h"
-#include "levels/save_data.h"
+#include "levels/game_settings.h"
+#include "platform/events/event.h"
 
 namespace rd {
+
+class CameraSelector;
+class LevelProgressUI;
+class LevelProvider;
+class LevelSector;
+class PlayerCurrency;
+class PlayerProvider;
+class PlayerTransporter;
+class SlowMotion;
 
 class Game final : public GameState {
  public:
   static constexpr const char* kClassName = "Game";
 
-  // The player provider, level provider, camera selector, transporter, slow motion, progress
-  // bar, round money and settings join the arguments after the menu switcher when they exist;
-  // until then the saved record stands in for the level provider's level number and step.
-  Game(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher, Ref<SaveData> saveData,
+  Game(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher,
+       Ref<PlayerProvider> playerProvider, Ref<LevelProvider> levelProvider,
+       Ref<CameraSelector> cameraSelector, Ref<PlayerTransporter> playerTransporter,
+       Ref<SlowMotion> slowMotion, Ref<LevelProgressUI> levelProgressUI,
+       Ref<PlayerCurrency> playerCurrency, Ref<GameSettings> gameSettings,
        Ref<AnalyticsCustomEvents> analyticsCustomEvents);
 
   // Complete at once.
@@ -28,17 +51,32 @@ class Game final : public GameState {
   void Continue() override {}
 
  private:
+  enum class Outcome { Open, Won, Lost };
+
+  void OnMoneyAdd(int value);
+  // Started by the events and awaited by nobody; a failure goes to the error log.
+  Task<void> OnSectorComplete(LevelSector& completedSector, LevelSector& currentSector);
+  Task<void> OnLevelComplete();
+  Task<void> OnPlayerDied();
+  // True while the attempt `attempt` is the one being played.
+  bool Playing(uint64_t attempt) const { return _playing && _attempt == attempt; }
+
   Ref<MenuSwitcher> _menuSwitcher;
-  // _gameSettings (GameSettings): startWithDash, delayBeforeWin, delayBeforeLose.
-  // _playerProvider (PlayerProvider): dashing, turning, death, protection from damage.
-  // _levelProvider (LevelProvider): the sectors provider, level number and step.
-  // _cameraSelector (CameraSelector): camera damping.
-  // _playerTransporter (PlayerTransporter): the sector transition and its events.
-  // _slowMotion (SlowMotion): slow motion on death.
-  // _levelProgressUI (LevelProgressUI): shown while playing.
-  // _playerCurrency (PlayerCurrency): money of the round.
-  Ref<SaveData> _saveData;  // stands in for _levelProvider's Level and Step
+  Ref<GameSettings> _gameSettings;
+  Ref<PlayerProvider> _playerProvider;
+  Ref<LevelProvider> _levelProvider;
+  Ref<CameraSelector> _cameraSelector;
+  Ref<PlayerTransporter> _playerTransporter;
+  Ref<SlowMotion> _slowMotion;
+  Ref<LevelProgressUI> _levelProgressUI;
+  Ref<PlayerCurrency> _playerCurrency;
   Ref<AnalyticsCustomEvents> _analyticsCustomEvents;
+
+  // The ten subscriptions of Start, in the order made and removed.
+  std::array<Connection, 10> _subscriptions;
+  bool _playing = false;
+  uint64_t _attempt = 0;  // counts the starts, so a handler knows its attempt has ended
+  Outcome _outcome = Outcome::Open;
 };
 
 }  // namespace rd

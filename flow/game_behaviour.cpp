@@ -40,7 +40,7 @@ void GameBehaviour::SaveDataSetup() {
 
 Task<void> GameBehaviour::StartUp() {
   SaveDataSetup();
-  // _levelProgressUI's scene object is deactivated here.
+  RequireReference(_levelProgressUI, *this, "_levelProgressUI").object().SetActive(false);
   _menuSwitcher = world().FindObjectOfType<MenuSwitcher>();
   // Every run begins the saved level at its first sector; the file keeps its step until the
   // next save.
@@ -49,13 +49,19 @@ Task<void> GameBehaviour::StartUp() {
   co_await RequireReference(_levelLoader, *this, "_levelLoader").FirstLaunch();
 
   std::vector<std::unique_ptr<GameState>> states;
-  states.push_back(
-      std::make_unique<Prepare>(this, _menuSwitcher, _saveData, _analyticsCustomEvents));
-  states.push_back(std::make_unique<Game>(this, _menuSwitcher, _saveData, _analyticsCustomEvents));
+  states.push_back(std::make_unique<Prepare>(this, _menuSwitcher, _playerProvider, _levelProvider,
+                                             _cameraSelector, _playerKills,
+                                             _analyticsCustomEvents, _saveData));
+  states.push_back(std::make_unique<Game>(this, _menuSwitcher, _playerProvider, _levelProvider,
+                                          _cameraSelector, _playerTransporter, _slowMotion,
+                                          _levelProgressUI, _playerCurrency, _gameSettings,
+                                          _analyticsCustomEvents));
   states.push_back(std::make_unique<Lose>(this, _menuSwitcher, _saveData, _levelLoader,
-                                          _gameSettings, _analyticsCustomEvents));
+                                          _levelProvider, _playerCurrency, _gameSettings,
+                                          _analyticsCustomEvents, _cameraSelector));
   states.push_back(std::make_unique<Win>(this, _menuSwitcher, _saveData, _levelLoader,
-                                         _gameSettings, _analyticsCustomEvents));
+                                         _levelProvider, _playerCurrency, _gameSettings,
+                                         _analyticsCustomEvents, _cameraSelector));
   _allGameStates = std::move(states);
 
   // The first start goes around SwitchState: no log line, no Stop.

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "feel/camera_selector.h"
+#include "feel/slow_motion.h"
 #include "flow/analytics_custom_events.h"
 #include "flow/game_state.h"
 #include "flow/game_states.h"
@@ -20,8 +22,14 @@
 #include "flow/state_switcher.h"
 #include "levels/game_settings.h"
 #include "levels/level_loader.h"
+#include "levels/level_provider.h"
+#include "levels/player_transporter.h"
 #include "levels/save_data.h"
 #include "platform/core/component.h"
+#include "player/player_currency.h"
+#include "player/player_kills_recorder.h"
+#include "player/player_provider.h"
+#include "ui/level_progress_ui.h"
 
 namespace rd {
 
@@ -32,15 +40,17 @@ class GameBehaviour : public Behaviour, public IStateSwitcher {
   Ref<SaveData> _saveData;
   Ref<GameSettings> _gameSettings;
   Ref<LevelLoader> _levelLoader;
-  // _cameraSelector (CameraSelector): the camera rig, handed to the states.
-  // _playerProvider (PlayerProvider): places and drives the player, handed to the states.
-  // _levelProvider (LevelProvider): the loaded level's sectors, handed to the states.
-  // _playerTransporter (PlayerTransporter): the sector transition, handed to Game.
-  // _slowMotion (SlowMotion): handed to Game.
+  // The references below are only handed to the states, except the progress bar, which the
+  // start-up hides until play starts.
+  Ref<CameraSelector> _cameraSelector;
+  Ref<PlayerProvider> _playerProvider;
+  Ref<LevelProvider> _levelProvider;
+  Ref<PlayerTransporter> _playerTransporter;
+  Ref<SlowMotion> _slowMotion;
   Ref<AnalyticsCustomEvents> _analyticsCustomEvents;
-  // _playerCurrency (PlayerCurrency): money of the round, handed to the states.
-  // _playerKills (PlayerKillsRecorder): kills of the round, handed to Prepare.
-  // _levelProgressUI (LevelProgressUI): hidden at start-up, handed to Game.
+  Ref<PlayerCurrency> _playerCurrency;
+  Ref<PlayerKillsRecorder> _playerKills;
+  Ref<LevelProgressUI> _levelProgressUI;
   // Found by search at start-up, which replaces whatever the scene set.
   Ref<MenuSwitcher> _menuSwitcher;
 
@@ -50,7 +60,15 @@ class GameBehaviour : public Behaviour, public IStateSwitcher {
     f.Field("_saveData", &GameBehaviour::_saveData);
     f.Field("_gameSettings", &GameBehaviour::_gameSettings);
     f.Field("_levelLoader", &GameBehaviour::_levelLoader);
+    f.Field("_cameraSelector", &GameBehaviour::_cameraSelector);
+    f.Field("_playerProvider", &GameBehaviour::_playerProvider);
+    f.Field("_levelProvider", &GameBehaviour::_levelProvider);
+    f.Field("_playerTransporter", &GameBehaviour::_playerTransporter);
+    f.Field("_slowMotion", &GameBehaviour::_slowMotion);
     f.Field("_analyticsCustomEvents", &GameBehaviour::_analyticsCustomEvents);
+    f.Field("_playerCurrency", &GameBehaviour::_playerCurrency);
+    f.Field("_playerKills", &GameBehaviour::_playerKills);
+    f.Field("_levelProgressUI", &GameBehaviour::_levelProgressUI);
     f.Field("_menuSwitcher", &GameBehaviour::_menuSwitcher);
     f.Op("StartGame", &GameBehaviour::StartGame);
     f.Op("NextGame", &GameBehaviour::NextGame);

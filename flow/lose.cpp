@@ -1,32 +1,38 @@
 #include "flow/lose.h"
 
-#include "flow/detail/saved_progress.h"
+#include "feel/camera_selector.h"
 #include "flow/game.h"
 #include "flow/game_states.h"
 #include "flow/prepare.h"
 #include "flow/state_switcher.h"
+#include "levels/level_provider.h"
+#include "levels/level_sectors_provider.h"
 #include "levels/required_reference.h"
+#include "player/player_currency.h"
 
 namespace rd {
 
 Lose::Lose(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher, Ref<SaveData> saveData,
-           Ref<LevelLoader> levelLoader, Ref<GameSettings> gameSettings,
-           Ref<AnalyticsCustomEvents> analyticsCustomEvents)
+           Ref<LevelLoader> levelLoader, Ref<LevelProvider> levelProvider,
+           Ref<PlayerCurrency> playerCurrency, Ref<GameSettings> gameSettings,
+           Ref<AnalyticsCustomEvents> analyticsCustomEvents, Ref<CameraSelector> cameraSelector)
     : GameState(stateSwitcher),
       _menuSwitcher(std::move(menuSwitcher)),
       _saveData(std::move(saveData)),
       _levelLoader(std::move(levelLoader)),
+      _levelProvider(std::move(levelProvider)),
+      _playerCurrency(std::move(playerCurrency)),
       _gameSettings(std::move(gameSettings)),
-      _analyticsCustomEvents(std::move(analyticsCustomEvents)) {}
+      _analyticsCustomEvents(std::move(analyticsCustomEvents)),
+      _cameraSelector(std::move(cameraSelector)) {}
 
 Task<void> Lose::Start() {
   _stateSwitcher->SetState(static_cast<int>(GameStates::Lose));
   RequireReference(_menuSwitcher, kClassName, "_menuSwitcher").OpenMenu(MenuType::Lose);
-  const detail::SavedProgress progress =
-      detail::ReadSavedProgress(RequireReference(_saveData, kClassName, "_saveData"));
+  LevelProvider& levels = RequireReference(_levelProvider, kClassName, "_levelProvider");
   RequireReference(_analyticsCustomEvents, kClassName, "_analyticsCustomEvents")
-      .OnGameFail(progress.level, progress.stage);
-  // _cameraSelector.DisableDamping() goes here.
+      .OnGameFail(levels.Level(), levels.Step());
+  RequireReference(_cameraSelector, kClassName, "_cameraSelector").DisableDamping();
   co_return;
 }
 
@@ -39,14 +45,19 @@ Task<void> Lose::Stop() {
 void Lose::NextGame() {
   RequireReference(_gameSettings, kClassName, "_gameSettings").startWithDash = true;
   RequireReference(_saveData, kClassName, "_saveData").saveDataWrapper.LevelCompletedStep = 0;
-  // _playerCurrency.AddRoundCurrencyToSummary() goes here.
+  RequireReference(_playerCurrency, kClassName, "_playerCurrency").AddRoundCurrencyToSummary();
   [[maybe_unused]] Task<void> detached = SetPrepareGameState();
 }
 
 void Lose::Continue() {
   RequireReference(_gameSettings, kClassName, "_gameSettings").startWithDash = false;
-  // The saved step becomes the number of completed sectors (the sectors provider's
-  // LevelSectorsCount - ActiveSectorsCount) here; until then the saved step is kept.
+  const LevelSectorsProvider& sectors = RequireReference(
+      Ref<LevelSectorsProvider>(
+          RequireReference(_levelProvider, kClassName, "_levelProvider").LevelSectorsProvider()),
+      kClassName, "the level's sectors provider");
+  // Sectors skipped at the start of this attempt count as completed too.
+  RequireReference(_saveData, kClassName, "_saveData").saveDataWrapper.LevelCompletedStep =
+      sectors.LevelSectorsCount() - sectors.ActiveSectorsCount();
   [[maybe_unused]] Task<void> detached = SetPrepareAndGameState();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The result state of a lost level: records its kind, shows the lose panel and reports the
-// failure. Its next button retries the level from its first sector; its continue button
-// resumes it, going through Prepare straight on to Game. Both switches pass through Lose's
-// Stop, which saves and reloads the level scene.
+// The result state of a lost level: records its kind, shows the lose panel, reports the
+// failure with the sector the player died in and switches camera damping off. Its next button
+// retries the level from its first sector (the round's money joins the saved total); its
+// continue button resumes it at the first sector not cleared, going through Prepare straight
+// on to Game without an automatic dash (the round's money carries over). Both switches pass
+// through Lose's Stop, which saves and reloads the level scene.
 
 #include "flow/analytics_custom_events.h"
 #include "flow/game_state.h"
@@ -13,24 +15,29 @@
 
 namespace rd {
 
+class CameraSelector;
+class LevelProvider;
+class PlayerCurrency;
+
 class Lose final : public GameState {
  public:
   static constexpr const char* kClassName = "Lose";
 
-  // The level provider joins the arguments after the level loader, the round money after it,
-  // and the camera selector last, when they exist.
   Lose(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher, Ref<SaveData> saveData,
-       Ref<LevelLoader> levelLoader, Ref<GameSettings> gameSettings,
-       Ref<AnalyticsCustomEvents> analyticsCustomEvents);
+       Ref<LevelLoader> levelLoader, Ref<LevelProvider> levelProvider,
+       Ref<PlayerCurrency> playerCurrency, Ref<GameSettings> gameSettings,
+       Ref<AnalyticsCustomEvents> analyticsCustomEvents, Ref<CameraSelector> cameraSelector);
 
   // Completes at once.
   Task<void> Start() override;
   // Completes when the reloaded level scene is active.
   Task<void> Stop() override;
   void StartGame() override {}
-  // Retry: arms startWithDash, clears the saved step and switches to Prepare.
+  // Retry: arms startWithDash, clears the saved step, adds the round's money to the saved total
+  // and switches to Prepare.
   void NextGame() override;
-  // Resume: clears startWithDash and switches to Prepare, then to Game.
+  // Resume: clears startWithDash, stores the cleared sectors as the saved step and switches to
+  // Prepare, then to Game.
   void Continue() override;
 
  private:
@@ -41,11 +48,11 @@ class Lose final : public GameState {
   Ref<MenuSwitcher> _menuSwitcher;
   Ref<SaveData> _saveData;
   Ref<LevelLoader> _levelLoader;
-  // _levelProvider (LevelProvider): level number, step and the cleared sectors for Continue.
-  // _playerCurrency (PlayerCurrency): adds the round's money to the saved total on NextGame.
+  Ref<LevelProvider> _levelProvider;
+  Ref<PlayerCurrency> _playerCurrency;
   Ref<GameSettings> _gameSettings;
   Ref<AnalyticsCustomEvents> _analyticsCustomEvents;
-  // _cameraSelector (CameraSelector): damping off while the panel is shown.
+  Ref<CameraSelector> _cameraSelector;
 };
 
 }  // namespace rd

@@ -1,7 +1,11 @@
 #pragma once
-// The state that opens every attempt at a level, right after a level scene has loaded: it
-// records its kind, shows the start panel and reports the attempt; the start button goes on
-// to the Game state.
+// The state that opens every attempt at a level, right after a level scene has loaded: it sets
+// up the level's sectors (skipping those the saved step says are cleared), reports the attempt,
+// resets the kill counter, places the player at the current sector's start point, points the
+// cameras at it and shows the start panel. The start button goes on to the Game state.
+//
+// A saved step that leaves no sector to play starts the level from its first sector instead
+// (logged): there would be no start point for the player.
 
 #include "flow/analytics_custom_events.h"
 #include "flow/game_state.h"
@@ -10,15 +14,19 @@
 
 namespace rd {
 
+class CameraSelector;
+class LevelProvider;
+class PlayerKillsRecorder;
+class PlayerProvider;
+
 class Prepare final : public GameState {
  public:
   static constexpr const char* kClassName = "Prepare";
 
-  // The player provider, level provider, camera selector and kill counter join the arguments
-  // after the menu switcher when they exist; until then the saved record stands in for the
-  // level provider's level number and step.
-  Prepare(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher, Ref<SaveData> saveData,
-          Ref<AnalyticsCustomEvents> analyticsCustomEvents);
+  Prepare(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher,
+          Ref<PlayerProvider> playerProvider, Ref<LevelProvider> levelProvider,
+          Ref<CameraSelector> cameraSelector, Ref<PlayerKillsRecorder> playerKills,
+          Ref<AnalyticsCustomEvents> analyticsCustomEvents, Ref<SaveData> saveData);
 
   // Completes at once.
   Task<void> Start() override;
@@ -30,13 +38,17 @@ class Prepare final : public GameState {
   void Continue() override {}
 
  private:
+  // Clears a saved step that is not below the level's sector count, before the sectors are set up.
+  void KeepASectorToPlay();
+
   Ref<MenuSwitcher> _menuSwitcher;
-  // _cameraSelector (CameraSelector): points the cameras at the placed player.
-  // _playerProvider (PlayerProvider): places the player at the current sector's start point.
-  // _levelProvider (LevelProvider): sets up the sectors; level number and step.
-  // _playerKills (PlayerKillsRecorder): reset for each attempt.
-  Ref<SaveData> _saveData;  // stands in for _levelProvider's Level and Step
+  Ref<CameraSelector> _cameraSelector;
+  Ref<PlayerProvider> _playerProvider;
+  Ref<LevelProvider> _levelProvider;
+  Ref<PlayerKillsRecorder> _playerKills;
   Ref<AnalyticsCustomEvents> _analyticsCustomEvents;
+  // The saved record, whose step KeepASectorToPlay may clear.
+  Ref<SaveData> _saveData;
 };
 
 }  // namespace rd

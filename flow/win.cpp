@@ -1,32 +1,42 @@
 #include "flow/win.h"
 
-#include "flow/detail/saved_progress.h"
+#include "feel/camera_selector.h"
 #include "flow/game_states.h"
 #include "flow/prepare.h"
 #include "flow/state_switcher.h"
+#include "levels/level_provider.h"
+#include "levels/level_sectors_provider.h"
 #include "levels/required_reference.h"
+#include "player/player_currency.h"
 
 namespace rd {
 
 Win::Win(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher, Ref<SaveData> saveData,
-         Ref<LevelLoader> levelLoader, Ref<GameSettings> gameSettings,
-         Ref<AnalyticsCustomEvents> analyticsCustomEvents)
+         Ref<LevelLoader> levelLoader, Ref<LevelProvider> levelProvider,
+         Ref<PlayerCurrency> playerCurrency, Ref<GameSettings> gameSettings,
+         Ref<AnalyticsCustomEvents> analyticsCustomEvents, Ref<CameraSelector> cameraSelector)
     : GameState(stateSwitcher),
       _menuSwitcher(std::move(menuSwitcher)),
       _saveData(std::move(saveData)),
       _levelLoader(std::move(levelLoader)),
+      _levelProvider(std::move(levelProvider)),
+      _playerCurrency(std::move(playerCurrency)),
       _gameSettings(std::move(gameSettings)),
-      _analyticsCustomEvents(std::move(analyticsCustomEvents)) {}
+      _analyticsCustomEvents(std::move(analyticsCustomEvents)),
+      _cameraSelector(std::move(cameraSelector)) {}
 
 Task<void> Win::Start() {
   _stateSwitcher->SetState(static_cast<int>(GameStates::Win));
   RequireReference(_menuSwitcher, kClassName, "_menuSwitcher").OpenMenu(MenuType::Win);
-  // The stage is to be the level's sector count; the saved step + 1 stands in for it.
-  const detail::SavedProgress progress =
-      detail::ReadSavedProgress(RequireReference(_saveData, kClassName, "_saveData"));
+  LevelProvider& levels = RequireReference(_levelProvider, kClassName, "_levelProvider");
+  // The level number is still the one just won: the loader advances it only in Stop.
+  const int32_t sectors =
+      RequireReference(Ref<LevelSectorsProvider>(levels.LevelSectorsProvider()), kClassName,
+                       "the level's sectors provider")
+          .LevelSectorsCount();
   RequireReference(_analyticsCustomEvents, kClassName, "_analyticsCustomEvents")
-      .OnGameComplete(progress.level, progress.stage);
-  // _cameraSelector.DisableDamping() goes here.
+      .OnGameComplete(levels.Level(), sectors);
+  RequireReference(_cameraSelector, kClassName, "_cameraSelector").DisableDamping();
   co_return;
 }
 
@@ -40,10 +50,9 @@ Task<void> Win::Stop() {
 void Win::NextGame() {
   RequireReference(_gameSettings, kClassName, "_gameSettings").startWithDash = true;
   // Not awaited: it returns at the first wait of the level loading, by when Stop has saved and
-  // the loader has advanced the saved Level.
+  // the loader has advanced the saved Level, so the money's save below stores both.
   [[maybe_unused]] Task<void> detached = _stateSwitcher->SwitchState<Prepare>();
-  // _playerCurrency.AddRoundCurrencyToSummary() goes here; its save then stores the advanced
-  // Level with the new money total.
+  RequireReference(_playerCurrency, kClassName, "_playerCurrency").AddRoundCurrencyToSummary();
 }
 
 void Win::Continue() {

@@ -1,7 +1,9 @@
 #pragma once
-// The result state of a won level: records its kind, shows the win panel and reports the
-// completion. Its next button goes on to the next level: the switch to Prepare passes through
-// Win's Stop, which clears the saved step, saves and loads the next level scene.
+// The result state of a won level: records its kind, shows the win panel, reports the
+// completion with the level's sector count and switches camera damping off. Its next button
+// goes on to the next level: the switch to Prepare passes through Win's Stop, which clears the
+// saved step, saves and loads the next level scene; then the round's money joins the saved
+// total (that save stores the advanced level too).
 
 #include "flow/analytics_custom_events.h"
 #include "flow/game_state.h"
@@ -12,22 +14,26 @@
 
 namespace rd {
 
+class CameraSelector;
+class LevelProvider;
+class PlayerCurrency;
+
 class Win final : public GameState {
  public:
   static constexpr const char* kClassName = "Win";
 
-  // The level provider joins the arguments after the level loader, the round money after it,
-  // and the camera selector last, when they exist.
   Win(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher, Ref<SaveData> saveData,
-      Ref<LevelLoader> levelLoader, Ref<GameSettings> gameSettings,
-      Ref<AnalyticsCustomEvents> analyticsCustomEvents);
+      Ref<LevelLoader> levelLoader, Ref<LevelProvider> levelProvider,
+      Ref<PlayerCurrency> playerCurrency, Ref<GameSettings> gameSettings,
+      Ref<AnalyticsCustomEvents> analyticsCustomEvents, Ref<CameraSelector> cameraSelector);
 
   // Completes at once.
   Task<void> Start() override;
   // Completes when the next level scene is loaded and active.
   Task<void> Stop() override;
   void StartGame() override {}
-  // Arms startWithDash and requests the switch to Prepare without awaiting it.
+  // Arms startWithDash, requests the switch to Prepare without awaiting it, then adds the
+  // round's money to the saved total.
   void NextGame() override;
   // Clears startWithDash; no switch, no save.
   void Continue() override;
@@ -36,11 +42,11 @@ class Win final : public GameState {
   Ref<MenuSwitcher> _menuSwitcher;
   Ref<SaveData> _saveData;
   Ref<LevelLoader> _levelLoader;
-  // _levelProvider (LevelProvider): level number and the sectors provider's sector count.
-  // _playerCurrency (PlayerCurrency): adds the round's money to the saved total on NextGame.
+  Ref<LevelProvider> _levelProvider;
+  Ref<PlayerCurrency> _playerCurrency;
   Ref<GameSettings> _gameSettings;
   Ref<AnalyticsCustomEvents> _analyticsCustomEvents;
-  // _cameraSelector (CameraSelector): damping off while the panel is shown.
+  Ref<CameraSelector> _cameraSelector;
 };
 
 }  // namespace rd

@@ -6,6 +6,7 @@
 #include "levels/level_sector.h"
 #include "levels/level_sectors_provider.h"
 #include "levels/main_scene_loader.h"
+#include "levels/player_transporter.h"
 #include "levels/restart_scene.h"
 #include "levels/save_data.h"
 #include "levels/sector_exit.h"
@@ -25,6 +26,7 @@ void RegisterLevelsTypes(TypeRegistry& r) {
   r.Register<LevelSector>("LevelSector");
   r.Register<SectorStartPoint>("SectorStartPoint");
   r.Register<SectorExit>("SectorExit");
+  r.Register<PlayerTransporter>("PlayerTransporter");
 }
 
 }  // namespace rd

@@ -15,13 +15,19 @@
 #include "ui/currency_listener_ui.h"
 #include "ui/hand.h"
 #include "ui/health_bar_ui.h"
+#include "ui/level_index_ui.h"
+#include "ui/level_progress_ui.h"
 #include "ui/level_result_ui.h"
+#include "ui/level_step_ui.h"
 #include "ui/panel_pop.h"
 #include "ui/settings_initializer_ui.h"
 
 namespace rd {
 
 void RegisterGameUiTypes(TypeRegistry& r) {
+  r.Register<LevelProgressUI>("LevelProgressUI");
+  r.Register<LevelStepUI>("LevelStepUI");
+  r.Register<LevelIndexUI>("LevelIndexUI");
   r.Register<ComboUI>("ComboUI");
   r.Register<CurrencyListenerUI>("CurrencyListenerUI");
   r.Register<CurrencyListenerMainMenuUI>("CurrencyListenerMainMenuUI");

@@ -86,15 +86,18 @@ TEST_F(ControllerTest, EachStateRecordsItsKindAndOpensItsPanel) {
   const Case cases[] = {
       {"Game", GameStates::Game, MenuType::Game, 1},
       {"Lose", GameStates::Lose, MenuType::Lose, 2},
+      {"Prepare", GameStates::Prepare, MenuType::Prepare, 0},
       {"Game", GameStates::Game, MenuType::Game, 1},
       {"Win", GameStates::Win, MenuType::Win, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    Task<void> to = std::string(c.state) == "Game"   ? controller->SwitchState<Game>()
-                    : std::string(c.state) == "Lose" ? controller->SwitchState<Lose>()
-                                                     : controller->SwitchState<Win>();
-    // Game, Lose and Win stop at once; the switches away from Lose and Win load a level.
+    const std::string state = c.state;
+    Task<void> to = state == "Game"      ? controller->SwitchState<Game>()
+                    : state == "Lose"    ? controller->SwitchState<Lose>()
+                    : state == "Prepare" ? controller->SwitchState<Prepare>()
+                                         : controller->SwitchState<Win>();
+    // Prepare, Game, Lose and Win start at once; the switches away from Lose and Win load a level.
     for (int frame = 0; frame < 10 && !to.done(); ++frame) Frame();
     ASSERT_TRUE(to.done());
     EXPECT_EQ(controller->currentState(), State(c.position));
@@ -119,7 +122,7 @@ TEST_F(ControllerTest, WinNextGameLoadsTheNextLevelAndArmsTheDash) {
   EXPECT_EQ(LevelSceneIndex(), 2);
   EXPECT_THAT(ShownPanels(), ElementsAre(MenuType::Prepare));
   EXPECT_THAT(Events(), ElementsAre("gamestart:lvl_1:stage_1", "start:lvl_1:stage_1",
-                                    "complete:lvl_1:stage_1", "gamestart:lvl_2:stage_1"));
+                                    "complete:lvl_1:stage_3", "gamestart:lvl_2:stage_1"));
 }
 
 TEST_F(ControllerTest, WinContinueOnlyClearsTheDash) {

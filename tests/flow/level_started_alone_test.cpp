@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "flow/flow_types.h"
@@ -19,47 +22,45 @@
 #include "platform/log/log.h"
 #include "platform/scene/content.h"
 #include "platform/scene/scene_manager.h"
+#include "tests/flow/playable_levels.h"
 #include "tests/levels/spine_test_support.h"
 
 namespace rd {
 namespace {
 
-constexpr const char* kMainScene = R"({
-  "name": "Main",
-  "objects": [
-    {"id": "menus", "name": "Menus",
-     "components": [{"type": "MenuSwitcher",
-                     "fields": {"menuItems": ["start", "play", "lose", "win"]}}]},
-    {"id": "start", "name": "Start panel", "components": [{"type": "Menu", "fields": {"type": 0}}]},
-    {"id": "play", "name": "Play panel", "components": [{"type": "Menu", "fields": {"type": 1}}]},
-    {"id": "lose", "name": "Lose panel", "components": [{"type": "Menu", "fields": {"type": 2}}]},
-    {"id": "win", "name": "Win panel", "components": [{"type": "Menu", "fields": {"type": 3}}]},
-    {"id": "analytics", "name": "Analytics", "components": [{"type": "AnalyticsCustomEvents"}]},
-    {"id": "loader", "name": "LevelLoader",
-     "components": [{"type": "LevelLoader", "fields": {"_saveData": "asset:SaveData"}}]},
-    {"id": "fps", "name": "FPS", "components": [{"type": "SetTargetFPS"}]},
-    {"id": "game", "name": "Game",
-     "components": [{"type": "GameBehaviour", "fields": {
-       "_saveData": "asset:SaveData", "_gameSettings": "asset:GameSettings",
-       "_levelLoader": "loader", "_analyticsCustomEvents": "analytics"}}]}
-  ]
-})";
+// The shipped content folder (the main scene, assets and templates as the game ships them),
+// copied so the test can give it its own level scenes and saved-record asset.
+void CopyShippedContent(const test::TempFolder& to) {
+  const char* shipped = std::getenv("RAGDASH_CONTENT");
+  ASSERT_NE(shipped, nullptr) << "RAGDASH_CONTENT names the content folder";
+  std::filesystem::copy(shipped, to.path(), std::filesystem::copy_options::recursive |
+                                                std::filesystem::copy_options::overwrite_existing);
+}
 
-// Every level scene carries the hand-over, as every level of the game does.
+// Every level scene carries the hand-over, as every level of the game does, and is playable.
 std::string LevelScene(int k) {
-  return R"({"name": "Level )" + std::to_string(k) + R"(", "objects": [
-    {"id": "start", "name": "Start alone", "components": [
-      {"type": "MainSceneLoader",
-       "fields": {"_mainSceneBuildIndex": 0, "_saveData": "asset:SaveData"}}]}]})";
+  nlohmann::json scene;
+  scene["name"] = "Level " + std::to_string(k);
+  scene["objects"] = nlohmann::json::array({
+      {{"id", "start"},
+       {"name", "Start alone"},
+       {"components",
+        {{{"type", "MainSceneLoader"},
+          {"fields", {{"_mainSceneBuildIndex", 0}, {"_saveData", "asset:SaveData"}}}}}}},
+      {{"name", "Sectors"},
+       {"components", {{{"type", "LevelSectorsProvider"}}}},
+       {"children", {test::SectorObject(0), test::SectorObject(1)}}},
+      test::PlayerObject(),
+  });
+  return scene.dump();
 }
 
 TEST(LevelStartedAlone, RecordsItselfAndTheMainSceneLoadsItThroughTheLevelList) {
-  RegisterFlowTypes(TypeRegistry::Global());
-  RegisterLevelsTypes(TypeRegistry::Global());
+  test::RegisterGameTypes();
   test::TempFolder data, content;
-  content.Put("build.json",
-              R"({"scenes": ["main.json", "level_1.json", "level_2.json", "level_3.json"]})");
-  content.Put("main.json", kMainScene);
+  CopyShippedContent(content);
+  content.Put("build.json", R"({"scenes": ["scenes/main.json", "level_1.json", "level_2.json",
+                                          "level_3.json"]})");
   for (int k = 1; k <= 3; ++k) content.Put("level_" + std::to_string(k) + ".json", LevelScene(k));
   content.Put("assets/SaveData.json", R"({"type": "SaveData", "fields": {"saveDataWrapper": {
     "levelsData": {"LevelInfos": [
@@ -96,6 +97,7 @@ TEST(LevelStartedAlone, RecordsItselfAndTheMainSceneLoadsItThroughTheLevelList) 
   SaveData* save = world.Service<Content>().Get<SaveData>("SaveData");
   EXPECT_EQ(save->saveDataWrapper.Currency, 70);
   EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+  EXPECT_THAT(test::ReadEvents(data), testing::ElementsAre("gamestart:lvl_3:stage_1"));
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#include "feel/rotate_to_player_view.h"
+
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+
+namespace rd {
+
+void RotateToPlayerView::OnCreate() {
+  _camera = GetComponent<VirtualCamera>();
+  _selfTransform = &transform();
+}
+
+void RotateToPlayerView::OnLateFrame() {
+  VirtualCamera* camera = _camera.get();
+  Transform* self = _selfTransform.get();
+  if (!camera || !self) return;
+  Transform* target = camera->follow.get();
+  if (!target) return;
+
+  const float pitch = ToEuler(self->rotation()).x;
+  const float heading = ToEuler(target->rotation()).y;
+  const Quat aim = FromEuler({pitch, heading, 0});
+  if (_rotateImmediately) {
+    self->SetRotation(aim);
+    return;
+  }
+  const float maxDegrees = _alignSmooth * world().clock().frameStep;
+  self->SetRotation(RotateTowards(self->rotation(), aim, maxDegrees));
+}
+
+}  // namespace rd

@@ -1,0 +1,51 @@
+#pragma once
+// The sector transition: carries the player from a cleared sector's exit to the next sector's
+// start point as one awaitable sequence. The player turns to the exit and dashes to it, the
+// screen fades to black, the player is put at the start point unseen, and the screen fades
+// back in. Begin, fade-in and end events let others switch themselves off and on around it.
+//
+// Clocks: the pause before the turn is real time; the turn and both fades use the tween
+// library's default ease on scaled game time, so a running slow motion stretches them.
+// One transition at a time: the play state starts one per completed sector and awaits it.
+
+#include "platform/core/component.h"
+#include "platform/events/event.h"
+#include "platform/tasks/task.h"
+#include "platform/ui/raw_image.h"
+
+namespace rd {
+
+class CameraSelector;
+class DashPlayerProvider;
+class SectorExit;
+class SectorStartPoint;
+
+class PlayerTransporter : public Behaviour {
+ public:
+  Event<> OnTransitionBegin;
+  // The screen has just become fully black; the player has not been moved yet.
+  Event<> OnTransitionFadeIn;
+  // One frame after the screen has cleared; the last step.
+  Event<> OnTransitionEnd;
+  Ref<RawImage> _fadeImage;  // covers the screen; transparent black between transitions
+  float _startDelay = 0.2f;          // real seconds before the turn
+  float _lookAtExitDuration = 1;     // seconds of game time
+  float _fadeDuration = 0.5f;        // seconds of game time, each way
+
+  template <class F>
+  static void Describe(F& f) {
+    f.Field("_fadeImage", &PlayerTransporter::_fadeImage);
+    f.Field("_startDelay", &PlayerTransporter::_startDelay);
+    f.Field("_lookAtExitDuration", &PlayerTransporter::_lookAtExitDuration);
+    f.Field("_fadeDuration", &PlayerTransporter::_fadeDuration);
+  }
+
+  // Completes after the end event. A reference that is empty (or whose object goes away
+  // during the sequence) fails the task at the step that needs it; later events are not
+  // raised.
+  Task<void> StartTransition(Ref<DashPlayerProvider> target, Ref<CameraSelector> cameraSelector,
+                             Ref<SectorExit> sectorExitPosition,
+                             Ref<SectorStartPoint> sectorStartPosition);
+};
+
+}  // namespace rd
