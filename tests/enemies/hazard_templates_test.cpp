@@ -25,6 +25,7 @@
 #include "platform/scene/content.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/ui_types.h"
+#include "levels/levels_types.h"
 #include "player/health.h"
 #include "player/player_types.h"
 #include "tests/levels/spine_test_support.h"
@@ -53,12 +54,14 @@ class HazardTemplatesTest : public ::testing::Test {
     RegisterAnimTypes(r);
     RegisterRagdollTypes(r);
     RegisterUiTypes(r);
+    RegisterLevelsTypes(r);
     RegisterPlayerTypes(r);
     RegisterEnemiesTypes(r);
     const char* content = std::getenv("RAGDASH_CONTENT");
     templates = fs::path(content ? content : "content") / "templates";
     fs::create_directories(folder.path() / "templates");
     for (const auto& f : fs::directory_iterator(templates)) fs::copy(f.path(), folder.path() / "templates" / f.path().filename());
+    fs::copy(templates.parent_path() / "assets", folder.path() / "assets");
     folder.Put("build.json", R"({"scenes": ["s.json"]})");
     world.Service<Content>().SetFolder(folder.path().string());
   }
@@ -120,6 +123,31 @@ TEST_F(HazardTemplatesTest, TrapsHurtAPlayerRunningThroughThem) {
     EXPECT_EQ(health->HP(), 66) << c.trap;
     EXPECT_EQ(log.info.back().rfind("[TRAP: Damage]  ", 0), 0u) << c.trap;
   }
+}
+
+TEST_F(HazardTemplatesTest, TheGamesPlayerIsHurtByATrapAndSeenByAWatcher) {
+  Scene& scene = Load(R"({"instance": "dash_player", "name": "Player", "position": [0, 0, -2]},
+                        {"instance": "spin_trap", "position": [0, 0, 0]},
+                        {"instance": "watcher", "position": [0, 0.5, 6], "rotation": [0, 180, 0]})");
+  SceneObject* player = Find(scene, "Player");
+  ASSERT_NE(player, nullptr);
+  auto* body = player->GetComponent<Rigidbody>();
+  auto* hp = player->GetComponent<Health>();
+  Frames(2);
+  for (float z = -2; z <= 2; z += 0.1f) {
+    body->MovePosition({0, 0, z});
+    Frames(1);
+  }
+  EXPECT_LE(hp->HP(), 66) << "the spinning bar hurts the player's trigger body";
+  SceneObject* watcher = Find(scene, "Watcher");
+  ASSERT_NE(watcher, nullptr);
+  auto* fov = watcher->GetComponent<FieldOfView>();
+  bool seen = false;
+  for (int i = 0; i < 100 && !seen; ++i) {
+    Frames(1);
+    for (const auto& t : fov->visibleTargets) seen |= t.get() == body;
+  }
+  EXPECT_TRUE(seen) << "the watcher sees the player's body";
 }
 
 TEST_F(HazardTemplatesTest, TheWatcherDrawsItsFanAndTurns) {
