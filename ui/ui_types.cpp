@@ -1,6 +1,8 @@
 #include "ui/ui_types.h"
 
 #include "platform/core/registry.h"
+#include "levels/level_provider.h"
+#include "levels/player_transporter.h"
 #include "levels/save_data.h"
 #include "platform/anim/animator.h"
 #include "platform/camera/camera.h"
@@ -20,6 +22,7 @@
 #include "ui/level_result_ui.h"
 #include "ui/level_step_ui.h"
 #include "ui/panel_pop.h"
+#include "ui/sector_enemies_count_ui.h"
 #include "ui/settings_initializer_ui.h"
 
 namespace rd {
@@ -28,6 +31,7 @@ void RegisterGameUiTypes(TypeRegistry& r) {
   r.Register<LevelProgressUI>("LevelProgressUI");
   r.Register<LevelStepUI>("LevelStepUI");
   r.Register<LevelIndexUI>("LevelIndexUI");
+  r.Register<SectorEnemiesCountUI>("SectorEnemiesCountUI");
   r.Register<ComboUI>("ComboUI");
   r.Register<CurrencyListenerUI>("CurrencyListenerUI");
   r.Register<CurrencyListenerMainMenuUI>("CurrencyListenerMainMenuUI");
