@@ -4,7 +4,6 @@
 #include "platform/audio/sound_source.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/render/particle_effect.h"
 #include "player/damaging.h"
 #include "player/health.h"
@@ -21,8 +20,7 @@ void BreakableTarget::OnActivate() {
 void BreakableTarget::OnDeactivate() { dieConnection_.Disconnect(); }
 
 void BreakableTarget::OnTriggerEnter(Collider& other) {
-  Rigidbody* body = other.attachedRigidbody();
-  const Damaging* damaging = body ? body->GetComponent<Damaging>() : nullptr;
+  const Damaging* damaging = DamagingOf(other);
   if (!damaging) return;
   RequireReference(_health, *this, "_health").ApplyDamage(damaging->Damage());
 }

@@ -31,13 +31,9 @@ void EnemyProvider::OnActivate() {
 void EnemyProvider::OnDeactivate() { dieConnection_.Disconnect(); }
 
 void EnemyProvider::OnTriggerEnter(Collider& other) {
-  Rigidbody* body = other.attachedRigidbody();
-  const Damaging* damaging = body ? body->GetComponent<Damaging>() : nullptr;
+  const Damaging* damaging = DamagingOf(other);
   if (!damaging) return;
-  const Ref<EnemyProvider> self(this);
-  const Ref<Collider> entering(&other);
   RequireReference(_health, *this, "_health").ApplyDamage(damaging->Damage());
-  if (!self || !entering) return;
 
   const Vec3 contact = other.ClosestPoint(transform().position());
   static const std::optional<int> ragdollLayer = LayerTable::Default().Find("EnemyRagdoll");

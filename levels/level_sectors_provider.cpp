@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 
 #include "levels/level_sector.h"
 #include "levels/save_data.h"
@@ -29,6 +30,9 @@ void LevelSectorsProvider::SetupSectors(SaveData& saveData) {
 
 LevelSector& LevelSectorsProvider::CurrentSector() const {
   assert(!_activeSectors.empty() && "CurrentSector asked for when every sector is complete");
+  // Release builds too: never a reference into an empty list.
+  if (_activeSectors.empty() || !_activeSectors.front())
+    throw std::logic_error("CurrentSector asked for when every sector is complete");
   return *_activeSectors.front();
 }
 

@@ -28,7 +28,8 @@ class LevelSectorsProvider : public Behaviour {
   // deactivated) and skipped. Runs once per loaded scene.
   void SetupSectors(SaveData& saveData);
 
-  // Asserts that a sector remains.
+  // The first sector still to be played; asking with none left is a programming mistake
+  // (asserts; throws std::logic_error where asserts are off).
   LevelSector& CurrentSector() const;
   int LevelSectorsCount() const { return static_cast<int>(_levelSectors.size()); }
   int ActiveSectorsCount() const { return static_cast<int>(_activeSectors.size()); }

@@ -6,6 +6,8 @@
 
 namespace rd {
 
+class Collider;
+
 class Damaging : public Component {
  public:
   template <class F>
@@ -18,5 +20,9 @@ class Damaging : public Component {
  private:
   float _damage = 100;
 };
+
+// The Damaging of the rigid body a collider entering a trigger is attached to; null for a
+// collider without a body or a body without one (such an entry hurts nothing).
+const Damaging* DamagingOf(const Collider& entering);
 
 }  // namespace rd

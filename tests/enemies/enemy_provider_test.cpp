@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -138,6 +140,18 @@ TEST_F(EnemyProviderTest, ATriggerLeftOnRepeatsTheDeathAndTheLoot) {
   }
   EXPECT_EQ(deaths, 2);
   EXPECT_EQ(stacks, 2);
+}
+
+TEST_F(EnemyProviderTest, AHandlerThatDestroysTheEnemyDuringItsDeathLetsTheHitFinish) {
+  EnemyParts e = MakeEnemy("E", {0, 0, 0}, 100, 2, 10);
+  Listen(e);
+  Connection destroyer = e.health->OnDie.Subscribe([this](SceneObject& dead) { world.Destroy(&dead); });
+  e.provider->OnTriggerEnter(*Body({0, 1, -1}, true));
+  EXPECT_EQ(events.back(), "dashed");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "money 10 rig free"), 2);
+  Ref<SceneObject> gone(e.object);
+  Frames(2);
+  EXPECT_FALSE(gone);
 }
 
 TEST_F(EnemyProviderTest, ThePlayerLaunchedThroughTheTriggerKillsTheEnemyByPhysics) {
