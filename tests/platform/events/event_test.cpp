@@ -116,6 +116,20 @@ TEST(EventTest, AGuardedRaiseCallsEveryHandlerWhateverTheOthersThrow) {
   EXPECT_EQ(failures, (std::vector<std::string>{"std", "other", "std", "other"}));
 }
 
+TEST(EventTest, AHandlerMayDestroyTheObjectThatOwnsTheEvent) {
+  struct Menu {
+    Event<> closed;
+  };
+  auto menu = std::make_unique<Menu>();
+  int after = 0;
+  Connection first = menu->closed.Subscribe([&] { menu.reset(); });
+  Connection second = menu->closed.Subscribe([&] { ++after; });
+  menu->closed.Raise();
+  EXPECT_EQ(menu, nullptr);
+  EXPECT_EQ(after, 1) << "the raise under way finishes its snapshot";
+  EXPECT_FALSE(second.connected());
+}
+
 TEST(EventTest, ConnectionOutlivingItsEventIsHarmless) {
   Connection c;
   {
