@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps build play test sanitize bench clean
+.PHONY: deps build play test sanitize bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +26,13 @@ sanitize: deps
 
 bench: build
 	@for b in $(BUILD)/release/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# Each fuzz harness for FUZZ_SECONDS, in a clang build of its own; new inputs stay in
+# $(BUILD)/fuzz/corpus, crashes in $(BUILD)/fuzz/crashes.
+fuzz: deps
+	@cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRAGDASH_FUZZ=ON -DRAGDASH_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzzers
+	@bash scripts/fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/bot.h"
+#include "app/check_content.h"
 #include "app/script.h"
 #include "app/script_target.h"
 #include "app/types.h"
@@ -54,7 +55,8 @@ std::string g_argv0;
 
 std::string Usage() {
   return "usage: ragdash [--headless] [--content DIR] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]\n"
-         "               [--dt SECONDS] [--script FILE] [--max-seconds S] [--bot [--levels N]]\n";
+         "               [--dt SECONDS] [--script FILE] [--max-seconds S] [--bot [--levels N]]\n"
+         "       ragdash --check-content [--json] [--content DIR]\n";
 }
 
 std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options& out) {
@@ -97,6 +99,10 @@ std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options&
       auto r = std::from_chars(v.data(), v.data() + v.size(), o.botLevels);
       if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.botLevels < 1)
         return "--levels takes a whole number >= 1, got \"" + v + "\"";
+    } else if (a == "--check-content") {
+      o.checkContent = true;
+    } else if (a == "--json") {
+      o.json = true;
     } else if (a == "--help" || a == "-h") {
       return std::string("help");
     } else {
@@ -108,6 +114,8 @@ std::optional<std::string> ParseArgs(int argc, const char* const* argv, Options&
 }
 
 int Run(const Options& o) {
+  if (o.checkContent)
+    return CheckContent(o.content.empty() ? FindContentFolder(g_argv0.c_str()) : o.content, o.json, stdout, stderr);
   RegisterAllTypes();
   Script script;
   if (!o.script.empty()) {
@@ -181,6 +189,11 @@ int Run(const Options& o) {
     if (world.quitRequested()) break;
     if (o.maxSeconds && world.clock().realTime + 1e-9 >= *o.maxSeconds) break;
     world.Step(o.dt);
+    // A scene loaded later (a level, from inside a task) may fail where nobody catches it.
+    if (const auto& error = world.Service<SceneManager>().firstContentError()) {
+      std::fprintf(stderr, "ragdash: %s\n", error->c_str());
+      return kContent;  // without the quit moments: nothing more is saved
+    }
   }
   world.Quit();
   return code;

@@ -2,6 +2,7 @@
 // The ragdash executable's options and run loop.
 //   ragdash [--headless] [--content DIR] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]
 //           [--dt SECONDS] [--script FILE] [--max-seconds S] [--bot [--levels N]]
+//   ragdash --check-content [--json] [--content DIR]
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,8 @@ struct Options {
   std::optional<double> maxSeconds;
   bool bot = false;        // play with the bot (app/bot.h) instead of a script
   int botLevels = 0;       // levels the bot wins before it ends; 0 = every level scene once
+  bool checkContent = false;  // load every scene of the build list, print counts, run nothing
+  bool json = false;          // --check-content prints JSON
 };
 
 enum ExitCode : int { kOk = 0, kUsage = 1, kContent = 2, kScript = 3, kData = 4 };

@@ -22,6 +22,12 @@ if(RAGDASH_SANITIZE)
   target_compile_options(rd_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(rd_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(RAGDASH_FUZZ)
+  # clang 14 cannot assemble UBSan's function checks on coroutine code under the fuzzer.
+  target_compile_options(rd_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                                              -fno-omit-frame-pointer -O1)
+  target_link_options(rd_options INTERFACE -fsanitize=address,undefined)
+endif()
 target_include_directories(rd_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 # rd_module(name DIRS dir... DEPS target...): a static library of every .cpp in the

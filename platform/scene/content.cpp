@@ -1,6 +1,7 @@
 #include "platform/scene/content.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,10 +40,15 @@ void Content::SetFolder(std::string folder) {
 
 std::string Content::ReadFile(const std::string& rel) {
   std::string full = folder() + "/" + rel;
+  // A folder or a device named by mistake would read as nothing or without end.
+  std::error_code ec;
+  if (std::filesystem::exists(full, ec) && !std::filesystem::is_regular_file(full, ec))
+    throw ContentError(full + ": cannot be read (not a regular file)");
   std::ifstream in(full, std::ios::binary);
   if (!in) throw ContentError(full + ": cannot be read (missing file?)");
   std::ostringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) throw ContentError(full + ": cannot be read");
   return ss.str();
 }
 

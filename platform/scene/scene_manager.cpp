@@ -23,7 +23,20 @@ struct SceneManager::Impl {
   // Templates live as long as the scene they came with.
   std::map<const Scene*, std::vector<std::unique_ptr<SceneObject>>> templates;
 
+  std::optional<std::string> firstError;
+
   explicit Impl(World& w) : world(w) {}
+
+  // Runs `f`, keeping the message of a ContentError it throws before passing it on.
+  template <class F>
+  auto Guard(F&& f) -> decltype(f()) {
+    try {
+      return f();
+    } catch (const ContentError& e) {
+      if (!firstError) firstError = e.what();
+      throw;
+    }
+  }
 
   Content& content() { return world.Service<Content>(); }
 
@@ -69,35 +82,42 @@ SceneManager::SceneManager(World& world) : impl_(std::make_unique<Impl>(world)) 
 SceneManager::~SceneManager() { impl_->world.RemoveHook(impl_->hook); }
 
 std::shared_ptr<SceneOperation> SceneManager::LoadSceneAdditiveAsync(int buildIndex) {
-  auto op = std::make_shared<SceneOperation>();
-  impl_->loads.push_back(Impl::Load{impl_->content().LoadScene(buildIndex), buildIndex, op});
-  return op;
+  return impl_->Guard([&] {
+    auto op = std::make_shared<SceneOperation>();
+    impl_->loads.push_back(Impl::Load{impl_->content().LoadScene(buildIndex), buildIndex, op});
+    return op;
+  });
 }
 
 std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(int buildIndex) {
-  for (auto& s : impl_->world.scenes()) {
-    if (s->buildIndex() == buildIndex && !s->unloading()) {
-      impl_->world.UnloadScene(s.get());
-      auto op = std::make_shared<SceneOperation>();
-      impl_->unloads.push_back(op);
-      return op;
+  return impl_->Guard([&] {
+    for (auto& s : impl_->world.scenes()) {
+      if (s->buildIndex() == buildIndex && !s->unloading()) {
+        impl_->world.UnloadScene(s.get());
+        auto op = std::make_shared<SceneOperation>();
+        impl_->unloads.push_back(op);
+        return op;
+      }
     }
-  }
-  throw ContentError("cannot unload scene with build index " + std::to_string(buildIndex) + ": it is not loaded");
+    throw ContentError("cannot unload scene with build index " + std::to_string(buildIndex) + ": it is not loaded");
+  });
 }
 
 void SceneManager::LoadScene(int buildIndex) {
-  impl_->replace = Impl::Load{impl_->content().LoadScene(buildIndex), buildIndex, nullptr};
+  impl_->Guard([&] { impl_->replace = Impl::Load{impl_->content().LoadScene(buildIndex), buildIndex, nullptr}; });
 }
 
 void SceneManager::LoadScene(const std::string& name) {
-  int index = impl_->content().BuildIndexOf(name);
-  if (index < 0) throw ContentError("no scene named \"" + name + "\" in the build list");
+  const int index = impl_->Guard([&] {
+    const int i = impl_->content().BuildIndexOf(name);
+    if (i < 0) throw ContentError("no scene named \"" + name + "\" in the build list");
+    return i;
+  });
   LoadScene(index);
 }
 
 Scene& SceneManager::StartWith(int buildIndex) {
-  Impl::Load l{impl_->content().LoadScene(buildIndex), buildIndex, nullptr};
+  Impl::Load l = impl_->Guard([&] { return Impl::Load{impl_->content().LoadScene(buildIndex), buildIndex, nullptr}; });
   for (auto& s : impl_->world.scenes()) impl_->world.UnloadScene(s.get());
   impl_->world.FinishDestruction();
   impl_->DropTemplatesOfGoneScenes();
@@ -109,11 +129,13 @@ Scene& SceneManager::StartWith(int buildIndex) {
 int SceneManager::sceneCount() const { return static_cast<int>(impl_->world.scenes().size()); }
 
 Scene* SceneManager::GetSceneAt(int position) const {
-  const auto& sc = impl_->world.scenes();
-  if (position < 0 || position >= static_cast<int>(sc.size()))
-    throw ContentError("no loaded scene at position " + std::to_string(position) + " (" + std::to_string(sc.size()) +
-                       " loaded)");
-  return sc[static_cast<size_t>(position)].get();
+  return impl_->Guard([&] {
+    const auto& sc = impl_->world.scenes();
+    if (position < 0 || position >= static_cast<int>(sc.size()))
+      throw ContentError("no loaded scene at position " + std::to_string(position) + " (" + std::to_string(sc.size()) +
+                         " loaded)");
+    return sc[static_cast<size_t>(position)].get();
+  });
 }
 
 Scene* SceneManager::GetActiveScene() const { return impl_->world.activeScene(); }
@@ -124,7 +146,13 @@ bool SceneManager::SetActiveScene(Scene* scene) {
   return true;
 }
 
-int SceneManager::BuildIndexOf(const std::string& name) const { return impl_->content().BuildIndexOf(name); }
-int SceneManager::buildSceneCount() const { return impl_->content().sceneCount(); }
+int SceneManager::BuildIndexOf(const std::string& name) const {
+  return impl_->Guard([&] { return impl_->content().BuildIndexOf(name); });
+}
+int SceneManager::buildSceneCount() const {
+  return impl_->Guard([&] { return impl_->content().sceneCount(); });
+}
+
+const std::optional<std::string>& SceneManager::firstContentError() const { return impl_->firstError; }
 
 }  // namespace rd

@@ -10,9 +10,12 @@
 // load takes effect at the end of the frame in which it is asked for.
 // A build index or name that does not exist, or a scene file that does not load, is a
 // content error: the call throws ContentError (naming the file and the JSON path) and
-// nothing of that scene is applied.
+// nothing of that scene is applied. The first such error is also kept (firstContentError):
+// a load made deep inside a task may fail where nobody catches it, and a headless run must
+// still end on it with the message.
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,6 +60,9 @@ class SceneManager {
   // Build index of a scene name, or -1.
   int BuildIndexOf(const std::string& name) const;
   int buildSceneCount() const;
+
+  // The message of the first ContentError any call above has thrown, or nothing.
+  const std::optional<std::string>& firstContentError() const;
 
  private:
   struct Impl;

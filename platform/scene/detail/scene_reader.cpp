@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -136,8 +137,8 @@ class SceneReader {
       reading_ = nullptr;
       reading_ctx_ = nullptr;
       if (!ok) {
-        std::string msg = ctx.error().message;
-        if (!nested_error_.empty()) msg += " (" + nested_error_ + ")";
+        // An asset that does not load says why itself, with its own file and path.
+        const std::string& msg = nested_error_.empty() ? ctx.error().message : nested_error_;
         p.scope->Fail(p.path + ctx.error().path, msg);
       }
     }
@@ -352,11 +353,13 @@ class SceneReader {
     if (!info || !info->isComponent) scope.Fail(path + "/type", "unknown component type \"" + type + "\"");
     std::unique_ptr<Object> made = info->create();
     auto* c = static_cast<Component*>(made.release());
-    owner.AttachComponent(std::unique_ptr<Component>(c));
+    std::unique_ptr<Component> owned(c);
+    // Set before attaching, as a component is never seen enabled when its file says otherwise.
     if (auto it = d.find("enabled"); it != d.end()) {
       if (!it->is_boolean()) scope.Fail(path + "/enabled", "expected true or false, got " + Kind(*it));
       if (auto* b = dynamic_cast<Behaviour*>(c)) b->set_enabled(it->get<bool>());
     }
+    owner.AttachComponent(std::move(owned));
     if (auto it = d.find("id"); it != d.end()) Register(StringAt(*it, path + "/id", scope), c, path + "/id", scope);
     const Document* fields = nullptr;
     if (auto it = d.find("fields"); it != d.end()) {

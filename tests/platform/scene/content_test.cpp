@@ -208,7 +208,7 @@ std::string NestedChildren(int levels) {
 TEST_F(ContentTest, HostileValuesAreContentErrorsWithThePath) {
   struct Case {
     std::string scene;
-    const char* expected;
+    std::string expected;
   } cases[] = {
       {R"({"objects": [{"components": [{"type": "Marker", "fields": {"value": 1e400}}]}]})",
        "bad.json: at /objects/0/components/0/fields/value: malformed JSON: number overflow"},
@@ -226,7 +226,11 @@ TEST_F(ContentTest, HostileValuesAreContentErrorsWithThePath) {
       {R"({"objects": [], "objects": []})", "at /objects: duplicate key"},
       {R"({"objects": [{"components": [{"type": "Marker", "fields": {"value": 1, "value": 2}}]}]})",
        "at /objects/0/components/0/fields/value: duplicate key"},
+      {R"({"objects": [{"components": [{"type": "Marker", "fields": {"tuning": "asset:Hot"}}]}]})",
+       "bad.json: at /objects/0/components/0/fields/tuning: " + (dir / "assets/Hot.json").string() +
+           ": at /fields/speed: malformed JSON: number overflow"},
   };
+  Write("assets/Hot.json", R"({"type": "Tuning", "fields": {"speed": 1e400}})");
   Build({"scenes/bad.json"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene.substr(0, 80));
@@ -291,6 +295,55 @@ TEST_F(ContentTest, SceneNamesAreReadOnlyWhenAsked) {
   EXPECT_EQ(content.SceneName(2), "scenes/level.json");  // no "name": its path
   std::filesystem::remove(dir / "scenes/main.json");
   EXPECT_EQ(content.SceneName(0), "Main");  // remembered
+}
+
+}  // namespace
+}  // namespace rd
+
+namespace rd {
+namespace {
+
+using test::ContentTest;
+
+Task<void> LoadLevel(World* w, int index) {
+  auto op = w->Service<SceneManager>().LoadSceneAdditiveAsync(index);
+  while (!op->done()) co_await NextFrame();
+}
+
+// A level loaded from inside a task that nobody awaits fails only that task; the scene
+// manager keeps the first message so the launcher can end the run on it.
+TEST_F(ContentTest, AContentErrorInsideATaskIsKeptForTheLauncher) {
+  Build({"scenes/main.json", "scenes/level.json", "scenes/worse.json"});
+  Write("scenes/main.json", R"({"name": "Main", "objects": []})");
+  Write("scenes/level.json", R"({"objects": [{"layer": 99}]})");
+  Write("scenes/worse.json", R"({"objects": 1})");
+  auto& sm = world.Service<SceneManager>();
+  sm.StartWith(0);
+  EXPECT_FALSE(sm.firstContentError());
+  Task<void> t = LoadLevel(&world, 1);
+  EXPECT_TRUE(t.done());
+  world.Step(0.016);
+  ASSERT_TRUE(sm.firstContentError());
+  EXPECT_THAT(*sm.firstContentError(), testing::HasSubstr("level.json: at /objects/0/layer: expected a layer number"));
+  EXPECT_THROW(sm.LoadScene(2), ContentError);
+  EXPECT_THAT(*sm.firstContentError(), testing::HasSubstr("level.json"));  // the first one stays
+  EXPECT_EQ(sm.sceneCount(), 1);
+}
+
+}  // namespace
+}  // namespace rd
+
+namespace rd {
+namespace {
+
+using test::ContentTest;
+
+// A build list naming a folder or a device: an error, not an empty read or an endless one.
+TEST_F(ContentTest, OnlyRegularFilesAreRead) {
+  Build({"scenes", "../../../../../../../../dev/zero"});
+  Content& content = world.Service<Content>();
+  EXPECT_THAT([&] { content.LoadScene(0); }, testing::ThrowsMessage<ContentError>(testing::HasSubstr("not a regular file")));
+  EXPECT_THAT([&] { content.LoadScene(1); }, testing::ThrowsMessage<ContentError>(testing::HasSubstr("not a regular file")));
 }
 
 }  // namespace

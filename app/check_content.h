@@ -1,0 +1,16 @@
+#pragma once
+// ragdash --check-content [--json] [--content DIR]: loads every scene of the build list as
+// the game would (instances expanded, template files and assets read, nothing run) and
+// prints one line a scene with its number of objects and of components of each type; with
+// `json`, one object {"scenes": [{"index": 0, "name": "Main", "objects": 12,
+// "components": {"GameBehaviour": 1, ...}}, ...]} on `out`. The first content error ends the
+// check: its message (file and JSON path) goes to `err` and the exit code is kContent.
+
+#include <cstdio>
+#include <string>
+
+namespace rd::app {
+
+int CheckContent(const std::string& contentFolder, bool json, std::FILE* out, std::FILE* err);
+
+}  // namespace rd::app
