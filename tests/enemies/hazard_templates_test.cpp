@@ -10,24 +10,15 @@
 #include <string>
 
 #include "enemies/destructible.h"
-#include "enemies/enemies_types.h"
 #include "enemies/field_of_view.h"
-#include "platform/audio/audio_types.h"
-#include "platform/anim/anim_types.h"
-#include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/register_physics.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/render/render_types.h"
-#include "platform/ragdoll/register_ragdoll.h"
 #include "platform/scene/content.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/ui/ui_types.h"
-#include "levels/levels_types.h"
 #include "player/health.h"
-#include "player/player_types.h"
+#include "tests/enemies/content_types.h"
 #include "tests/levels/spine_test_support.h"
 
 namespace rd {
@@ -47,16 +38,7 @@ SceneObject* Find(const Scene& scene, const std::string& name) {
 class HazardTemplatesTest : public ::testing::Test {
  protected:
   HazardTemplatesTest() {
-    TypeRegistry& r = TypeRegistry::Global();
-    RegisterPhysicsTypes(r);
-    RegisterRenderTypes(r);
-    RegisterAudioTypes(r);
-    RegisterAnimTypes(r);
-    RegisterRagdollTypes(r);
-    RegisterUiTypes(r);
-    RegisterLevelsTypes(r);
-    RegisterPlayerTypes(r);
-    RegisterEnemiesTypes(r);
+    test::RegisterContentTypes();
     const char* content = std::getenv("RAGDASH_CONTENT");
     templates = fs::path(content ? content : "content") / "templates";
     fs::create_directories(folder.path() / "templates");

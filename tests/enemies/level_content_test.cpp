@@ -10,28 +10,15 @@
 #include "enemies/aggro_behaviour.h"
 #include "enemies/crash_crate.h"
 #include "enemies/destructible.h"
-#include "enemies/enemies_types.h"
 #include "enemies/field_of_view.h"
 #include "enemies/patrol_behaviour.h"
 #include "enemies/patrol_rotate_behaviour.h"
 #include "enemies/points_laser.h"
 #include "enemies/trap.h"
-#include "feel/feel_types.h"
-#include "flow/flow_types.h"
-#include "levels/levels_types.h"
-#include "platform/anim/anim_types.h"
-#include "platform/audio/audio_types.h"
-#include "platform/camera/camera_types.h"
-#include "platform/core/registry.h"
 #include "platform/core/world.h"
-#include "platform/physics/register_physics.h"
-#include "platform/ragdoll/register_ragdoll.h"
-#include "platform/render/render_types.h"
 #include "platform/scene/content.h"
-#include "platform/ui/ui_types.h"
-#include "player/player_types.h"
 #include "player/sling_behaviour.h"
-#include "ui/ui_types.h"
+#include "tests/enemies/content_types.h"
 
 namespace rd {
 namespace {
@@ -85,20 +72,7 @@ Census Count(const LoadedScene& scene) {
 }
 
 TEST(LevelContentTest, EachNewLevelHoldsWhatItIsBuiltAround) {
-  TypeRegistry& r = TypeRegistry::Global();
-  RegisterPhysicsTypes(r);
-  RegisterRenderTypes(r);
-  RegisterAudioTypes(r);
-  RegisterAnimTypes(r);
-  RegisterRagdollTypes(r);
-  RegisterCameraTypes(r);
-  RegisterUiTypes(r);
-  RegisterFlowTypes(r);
-  RegisterLevelsTypes(r);
-  RegisterPlayerTypes(r);
-  RegisterEnemiesTypes(r);
-  RegisterFeelTypes(r);
-  RegisterGameUiTypes(r);
+  test::RegisterContentTypes();
   World world;
   Content& content = world.Service<Content>();
   const char* folder = std::getenv("RAGDASH_CONTENT");
