@@ -58,6 +58,7 @@
 #include "tests/flow/field_access.h"
 #include "tests/flow/playable_levels.h"
 #include "tests/levels/spine_test_support.h"
+#include "tests/ui/progress_bar_builder.h"
 #include "ui/level_progress_ui.h"
 #include "ui/ui_types.h"
 
@@ -115,7 +116,7 @@ class ControllerTest : public testing::Test {
     fadeImage->color = Color::Black(0);
     transporter = world.CreateObject("Transporter")->AddComponent<PlayerTransporter>();
     transporter->_fadeImage = fadeImage;
-    BuildProgressBar(canvas);
+    progress = BuildProgressBar(world, canvas, save.get(), stepTemplate);
 
     controller = world.CreateObject("Game")->AddComponent<GameBehaviour>();
     controller->_saveData = save.get();
@@ -130,32 +131,6 @@ class ControllerTest : public testing::Test {
     controller->_playerCurrency = money;
     controller->_playerKills = kills;
     controller->_levelProgressUI = progress;
-  }
-
-  // The bar with its marker template outside the world, as a scene's templates are.
-  void BuildProgressBar(SceneObject* canvas) {
-    stepTemplate = std::make_unique<SceneObject>("Step");
-    auto* step = stepTemplate->AddComponent<LevelStepUI>();
-    step->_rectTransform = stepTemplate->AddComponent<RectTransform>();
-    step->_background = stepTemplate->AddComponent<Image>();
-    auto fill = std::make_unique<SceneObject>("Fill");
-    step->_fillImage = fill->AddComponent<Image>();
-    stepTemplate->AddChild(std::move(fill));
-
-    SceneObject* bar = world.CreateObject("Progress", canvas);
-    progress = bar->AddComponent<LevelProgressUI>();
-    progress->_saveData = save.get();
-    progress->_stepTemplate = step;
-    progress->_stepsParent = world.CreateObject("Steps", bar)->AddComponent<RectTransform>();
-    for (auto* badge : {&progress->_currentLevel, &progress->_nextLevel}) {
-      SceneObject* o = world.CreateObject("Badge", bar);
-      auto* index = o->AddComponent<LevelIndexUI>();
-      index->_imageFill = o->AddComponent<Image>();
-      *badge = index;
-    }
-    progress->_currentLevelText = world.CreateObject("Current", bar)->AddComponent<Text>();
-    progress->_nextLevelText = world.CreateObject("Next", bar)->AddComponent<Text>();
-    progress->_progressSlider = world.CreateObject("Slider", bar)->AddComponent<Slider>();
   }
 
   void Frame() { world.Step(1.0 / 60); }

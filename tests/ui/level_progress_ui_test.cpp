@@ -15,6 +15,7 @@
 #include "platform/ui/ui_types.h"
 #include "tests/flow/field_access.h"
 #include "tests/flow/sector_builder.h"
+#include "tests/ui/progress_bar_builder.h"
 #include "ui/level_progress_ui.h"
 #include "ui/ui_types.h"
 
@@ -34,33 +35,10 @@ class LevelProgressUITest : public testing::Test {
   LevelProgressUITest() {
     RegisterUiTypes(TypeRegistry::Global());
     RegisterGameUiTypes(TypeRegistry::Global());
-    stepTemplate = std::make_unique<SceneObject>("Step");
-    auto* rect = stepTemplate->AddComponent<RectTransform>();
-    auto* background = stepTemplate->AddComponent<Image>();
-    auto* step = stepTemplate->AddComponent<LevelStepUI>();
-    step->_rectTransform = rect;
-    step->_background = background;
-    auto fill = std::make_unique<SceneObject>("Fill");
-    step->_fillImage = fill->AddComponent<Image>();
-    stepTemplate->AddChild(std::move(fill));
-
-    SceneObject* hud = world.CreateObject("Progress");
-    bar = hud->AddComponent<LevelProgressUI>();
-    bar->_saveData = &save;
-    bar->_stepTemplate = step;
-    bar->_stepsParent = world.CreateObject("Steps", hud)->AddComponent<RectTransform>();
-    for (auto* badge : {&current, &next}) {
-      SceneObject* o = world.CreateObject("Badge", hud);
-      *badge = o->AddComponent<LevelIndexUI>();
-      (*badge)->_imageFill = o->AddComponent<Image>();
-      (*badge)->_completeColor = kLit;
-      (*badge)->_inProgressColor = kInProgress;
-    }
-    bar->_currentLevel = current;
-    bar->_nextLevel = next;
-    bar->_currentLevelText = world.CreateObject("Current", hud)->AddComponent<Text>();
-    bar->_nextLevelText = world.CreateObject("Next", hud)->AddComponent<Text>();
-    bar->_progressSlider = slider = world.CreateObject("Slider", hud)->AddComponent<Slider>();
+    bar = test::BuildProgressBar(world, nullptr, &save, stepTemplate, kLit, kInProgress);
+    current = bar->_currentLevel.get();
+    next = bar->_nextLevel.get();
+    slider = bar->_progressSlider.get();
     slider->SetWholeNumbers(true);  // the bar must switch this off itself
 
     levels = world.CreateObject("Levels")->AddComponent<LevelProvider>();
