@@ -6,6 +6,7 @@
 
 #include "app/bot_hazards.h"
 #include "app/bot_sling.h"
+#include "app/launcher.h"
 #include "app/script_target.h"
 #include "flow/game.h"
 #include "flow/game_behaviour.h"
@@ -15,6 +16,7 @@
 #include "levels/level_provider.h"
 #include "levels/level_sectors_provider.h"
 #include "platform/core/world.h"
+#include "platform/scene/scene_manager.h"
 #include "player/dash_behaviour.h"
 #include "player/dash_player_provider.h"
 #include "player/dash_target.h"
@@ -57,6 +59,11 @@ class Bot {
       if (world_.quitRequested()) return 0;
       if (Now() - attempt_start_ > options_.stuckSeconds) return Stuck();
       world_.Step(options_.dt);
+      // A level scene that fails to load ends the run as it ends a scripted one.
+      if (const auto& error = world_.Service<SceneManager>().firstContentError()) {
+        std::fprintf(stderr, "ragdash: %s\n", error->c_str());
+        return kContent;
+      }
     }
   }
 

@@ -20,7 +20,7 @@ struct BotOptions {
 
 // Steps `world`, whose main scene has just been started, until the bot has won its levels
 // (returns 0) or an attempt got stuck (returns kStuck after saying where). Also ends, with 0,
-// when the game asks to quit.
+// when the game asks to quit, and with kContent (2) when a scene fails to load.
 int RunBot(World& world, const BotOptions& options, std::FILE* out);
 
 inline constexpr int kStuck = 5;
