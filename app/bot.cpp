@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "app/bot_hazards.h"
+#include "app/bot_sling.h"
 #include "app/launcher.h"
 #include "app/script_target.h"
 #include "flow/game.h"
@@ -126,12 +128,30 @@ class Bot {
     DashPlayerProvider* player = provider ? provider->Player() : nullptr;
     DashBehaviour* dash = player ? player->dashBehaviour() : nullptr;
     if (!dash || !dash->dashIsActive() || dash->onDash()) return;
+    if (sling_.Drive(world_, dash, Now())) return;
     DashTarget* target = nullptr;
     if (!dash->TryGetNearestTarget(target)) return;
+    if (HazardAhead(*player, *target)) return;
     // A tap during the cooldown is refused by the dash; a few a second are enough.
     if (tapped_at_ >= 0 && Now() - tapped_at_ < 0.1) return;
     tapped_at_ = Now();
+    waiting_since_ = -1;
     ui_.Tap(0.5f, 0.5f);
+  }
+
+  // Waits, up to kMaxHazardWait, while a trap or a vision cone lies on the dash's way.
+  bool HazardAhead(const DashPlayerProvider& player, const DashTarget& target) {
+    static constexpr double kMaxHazardWait = 6;
+    const Vec3 from = player.transform().position();
+    const Vec3 to = target.transform().position();
+    const float reach = player.dashBehaviour()->DashDistance();
+    const Vec3 end = glm::distance(from, to) > reach ? from + SafeNormalize(to - from) * reach : to;
+    if (InSightOfACone(world_, from) || !HazardOnTheWay(world_, from, end)) {
+      waiting_since_ = -1;
+      return false;
+    }
+    if (waiting_since_ < 0) waiting_since_ = Now();
+    return Now() - waiting_since_ < kMaxHazardWait;
   }
 
   int LevelsToWin(GameBehaviour& game) const {
@@ -182,6 +202,8 @@ class Bot {
   double attempt_start_ = 0;
   double pressed_at_ = -1;
   double tapped_at_ = -1;
+  double waiting_since_ = -1;
+  SlingAim sling_;
   int target_ = 0;
   int won_ = 0;
   std::pair<int, int> continued_at_{-1, -1};

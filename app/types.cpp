@@ -2,9 +2,9 @@
 
 #include "app/example_logger.h"
 #include "app/example_physics.h"
-#include "flow/flow_types.h"
 #include "enemies/enemies_types.h"
 #include "feel/feel_types.h"
+#include "flow/flow_types.h"
 #include "levels/levels_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/audio/audio_types.h"

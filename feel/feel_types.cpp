@@ -3,10 +3,14 @@
 #include "feel/camera_selector.h"
 #include "feel/camera_shake_provider.h"
 #include "feel/camera_zoom.h"
+#include "feel/haptic_feedback.h"
 #include "feel/look_at_camera.h"
 #include "feel/rotate_to_player_view.h"
 #include "feel/slow_motion.h"
+#include "levels/save_data.h"
 #include "platform/core/registry.h"
+#include "platform/ui/button.h"
+#include "platform/ui/joystick.h"
 
 namespace rd {
 
@@ -17,6 +21,7 @@ void RegisterFeelTypes(TypeRegistry& r) {
   r.Register<LookAtCamera>("LookAtCamera");
   r.Register<SlowMotion>("SlowMotion");
   r.Register<CameraZoom>("CameraZoom");
+  r.Register<VibrationActivator>("VibrationActivator");
 }
 
 }  // namespace rd

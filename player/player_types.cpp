@@ -2,6 +2,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/core/registry.h"
+#include "platform/ui/joystick.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -25,6 +26,9 @@
 #include "player/player.h"
 #include "player/player_currency.h"
 #include "player/player_kills_recorder.h"
+#include "player/sling_behaviour.h"
+#include "player/sling_dash_line.h"
+#include "player/sling_player_provider.h"
 #include "player/player_provider.h"
 
 namespace rd {
@@ -46,6 +50,9 @@ void RegisterPlayerTypes(TypeRegistry& r) {
   r.Register<PlayerProvider>("PlayerProvider");
   r.Register<PlayerCurrency>("PlayerCurrency");
   r.Register<PlayerKillsRecorder>("PlayerKillsRecorder");
+  r.Register<SlingBehaviour>("SlingBehaviour");
+  r.Register<SlingPlayerProvider>("SlingPlayerProvider");
+  r.Register<DashLine>("DashLine");
 }
 
 }  // namespace rd

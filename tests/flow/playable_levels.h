@@ -12,6 +12,7 @@
 #include "feel/feel_types.h"
 #include "flow/flow_types.h"
 #include "levels/levels_types.h"
+#include "platform/anim/anim_types.h"
 #include "platform/camera/camera_types.h"
 #include "platform/core/registry.h"
 #include "platform/physics/register_physics.h"
@@ -30,6 +31,7 @@ inline void RegisterGameTypes() {
   RegisterFlowTypes(types);
   RegisterLevelsTypes(types);
   RegisterPhysicsTypes(types);
+  RegisterAnimTypes(types);  // the main scene's hand has an animation controller
   RegisterCameraTypes(types);
   RegisterUiTypes(types);
   RegisterPlayerTypes(types);

@@ -1,0 +1,84 @@
+#pragma once
+// A hazard that hurts the Health on a body of the chosen layers entering its trigger
+// volume, and that, after a real-time start delay, moves an object back and forth, spins
+// it and switches it on and off, each independently. The trigger volume belongs to this
+// component's object (a collider on it, or on a child when this object carries the body).
+//
+// Lifetime: the start delay and the blinking run as routines of the trap, so switching
+// the trap off (or destroying it) during the delay cancels the pending start, and every
+// activation starts one fresh delay. The object that blinks must not be the trap's own
+// object or a parent of it: switching it off would switch the trap off too.
+//
+// A dead Health (no hit points left) takes no more damage from a trap: one death, one loss.
+
+#include "platform/core/component.h"
+#include "platform/core/layers.h"
+#include "platform/core/math.h"
+#include "platform/tween/tween.h"
+#include "enemies/scene_data_error.h"
+
+namespace rd {
+
+class Trap : public Behaviour {
+ public:
+  LayerMask _canTakeDamage = 0;
+  float _damageValue = 10;
+  float _startDelay = 0;  // seconds of real time
+  Ref<Transform> _objectToModify;
+
+  bool _enableMoves = true;
+  Ref<Transform> _moveToTarget;
+  float _moveToTargetSpeed = 1;  // units per second
+  float _moveBackSpeed = 1;
+  float _stayOnStartPosDelay = 1;  // rest at the far point before the move back
+  float _stayOnTargetDelay = 1;    // rest at the start point before the move out
+
+  bool _enableRotations = true;
+  float _angularSpeed = 45;  // degrees per second; the sign is the direction
+  Vec3 _rotationAxis{0, 1, 0};  // in the object's local axes
+
+  bool _enableActivation = false;
+  float _disableDuration = 1;
+  float _enableDuration = 1;
+  bool _enabledOnStart = false;
+
+  Vec3 _myPosition{0};
+  Vec3 _targetPosition{0};
+  Sequence _movingSequence;
+
+  template <class F>
+  static void Describe(F& f) {
+    f.Field("_canTakeDamage", &Trap::_canTakeDamage);
+    f.Field("_damageValue", &Trap::_damageValue);
+    f.Field("_startDelay", &Trap::_startDelay);
+    f.Field("_objectToModify", &Trap::_objectToModify);
+    f.Field("_enableMoves", &Trap::_enableMoves);
+    f.Field("_moveToTarget", &Trap::_moveToTarget);
+    f.Field("_moveToTargetSpeed", &Trap::_moveToTargetSpeed);
+    f.Field("_moveBackSpeed", &Trap::_moveBackSpeed);
+    f.Field("_stayOnStartPosDelay", &Trap::_stayOnStartPosDelay);
+    f.Field("_stayOnTargetDelay", &Trap::_stayOnTargetDelay);
+    f.Field("_enableRotations", &Trap::_enableRotations);
+    f.Field("_angularSpeed", &Trap::_angularSpeed);
+    f.Field("_rotationAxis", &Trap::_rotationAxis);
+    f.Field("_enableActivation", &Trap::_enableActivation);
+    f.Field("_disableDuration", &Trap::_disableDuration);
+    f.Field("_enableDuration", &Trap::_enableDuration);
+    f.Field("_enabledOnStart", &Trap::_enabledOnStart);
+  }
+
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnTriggerEnter(Collider& other) override;
+
+  Task<void> InitializeSequence();
+  void InitializeMoving();
+  void InitializeRotation();
+  void InitializeActivations();
+  Task<void> ActivationsLoop();
+
+ private:
+  SceneDataErrors errors_;
+};
+
+}  // namespace rd

@@ -1,0 +1,267 @@
+// Sling control: the aim point and its lag, the dead zone, the enemy test of the aim ray,
+// the launch's destination and real-time duration, and the sling player's death.
+
+#include "player/sling_behaviour.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "enemies/enemy_provider.h"
+#include "platform/anim/animator.h"
+#include "platform/core/registry.h"
+#include "platform/log/log.h"
+#include "platform/tween/tween_system.h"
+#include "platform/ui/joystick.h"
+#include "player/character_ragdoll_data_provider.h"
+#include "player/health.h"
+#include "player/sling_dash_line.h"
+#include "player/sling_player_provider.h"
+#include "tests/platform/physics/physics_fixture.h"
+
+namespace rd {
+namespace {
+
+constexpr int kPlayer = 1;
+constexpr int kEnemy = 3;
+constexpr int kObstacle = 6;
+constexpr Vec2 kCentre{500, 500};
+
+class SlingTest : public testing_physics::PhysicsTest {
+ protected:
+  SlingTest() {
+    joystick = world.CreateObject("Joystick")->AddComponent<Joystick>();
+    joystick->mode = JoystickMode::Floating;
+
+    player = Object("SlingPlayer", {0, 0.5f, 0}, kPlayer);
+    player->SetActive(false);
+    AddSphere(player, 0.4f);
+    body = AddBody(player, true);
+    animator = Object("Rig", {0, 0, 0}, 0, player)->AddComponent<Animator>();
+    sling = player->AddComponent<SlingBehaviour>();
+    sling->_joystick = joystick;
+    sling->_inputLine = Line("InputLine");
+    sling->_dashLine = Line("DashLine");
+    sling->_rb = body;
+    sling->_animator = animator;
+    sling->_dashVFX = &puff;
+    sling->_maxDistance = 6;
+    sling->_moveSpeed = 12;
+    sling->_deadZoneRadius = 1;
+    sling->_rayCastMask = MaskOf(kEnemy) | MaskOf(kObstacle);
+    player->SetActive(true);
+    launches = SlingBehaviour::OnSlingBegin.Subscribe([this] { ++launched; });
+  }
+  DashLine* Line(const char* name) {
+    SceneObject* o = Object(name, {0, 0, 0});
+    o->SetActive(false);
+    auto* line = o->AddComponent<DashLine>();
+    line->_lineDot = &dot;
+    line->_endPointDot = &dot;
+    return line;
+  }
+  void Press() { joystick->OnPointerPress(kCentre); }
+  void Drag(Vec2 direction) { joystick->OnPointerDrag(kCentre + direction * joystick->radius); }
+  void Release() { joystick->OnPointerRelease(kCentre); }
+  // The aim point settles on its target after this many frames.
+  void Settle() { Frames(60); }
+  Vec3 Position() const { return player->transform().position(); }
+  // An enemy whose collider is a child offset from it, so the two positions differ.
+  SceneObject* EnemyAt(Vec3 at) {
+    SceneObject* e = Object("Enemy", at, kEnemy);
+    e->AddComponent<EnemyProvider>();
+    SceneObject* hitbox = Object("Hitbox", {0, 0, -0.5f}, kEnemy, e);
+    AddBox(hitbox, {1, 1, 0.2f});
+    return e;
+  }
+
+  SceneObject dot{"Dot"};
+  SceneObject puff{"Puff"};
+  Joystick* joystick = nullptr;
+  SceneObject* player = nullptr;
+  Rigidbody* body = nullptr;
+  Animator* animator = nullptr;
+  SlingBehaviour* sling = nullptr;
+  Connection launches;
+  int launched = 0;
+};
+
+TEST_F(SlingTest, AtRestTheAimPointSettlesJustAboveThePlayer) {
+  Settle();
+  EXPECT_NEAR(glm::distance(sling->_endPosition, Position() + Vec3(0, 0.1f, 0)), 0, 1e-3);
+}
+
+TEST_F(SlingTest, TheAimFollowsTheJoystickOnTheGroundPlaneAndTheHeldPlayerTurnsToIt) {
+  Press();
+  EXPECT_TRUE(sling->_inputLine->object().activeSelf());
+  Drag({1, 0});
+  Settle();
+  EXPECT_NEAR(glm::distance(sling->_endPosition, Position() + Vec3(6, 0.1f, 0)), 0, 1e-3);
+  EXPECT_EQ(sling->_inputLine->EndPos, sling->_endPosition);
+  EXPECT_GT(player->transform().forward().x, 0.99f);
+  EXPECT_FLOAT_EQ(animator->GetFloat(SlingBehaviour::Stretch), 1);
+  Drag({0, 0.5f});
+  Settle();
+  EXPECT_NEAR(sling->_endPosition.z, 3, 1e-3) << "the joystick's y runs along world z";
+  EXPECT_GT(player->transform().forward().z, 0.99f);
+  EXPECT_FLOAT_EQ(animator->GetFloat(SlingBehaviour::Stretch), 0.5f);
+}
+
+TEST_F(SlingTest, AReleaseInsideTheDeadZoneLaunchesNothingButStillResetsTheAim) {
+  Press();
+  Drag({0.4f / 6, 0});  // the aim point settles about 0.41 from the player
+  Settle();
+  Release();
+  EXPECT_EQ(launched, 0);
+  EXPECT_FALSE(sling->_onMoving);
+  EXPECT_EQ(Tweens(world).activeCount(), 0u);
+  EXPECT_FALSE(sling->_inputLine->object().activeSelf());
+  EXPECT_EQ(animator->GetFloat(SlingBehaviour::Stretch), 0);
+  EXPECT_FALSE(sling->_rotateToInput);
+}
+
+TEST_F(SlingTest, TheAimLagsSoAQuickFlickFromRestCanStillFallInsideTheDeadZone) {
+  sling->_deadZoneRadius = 2;
+  Settle();
+  Press();
+  Drag({1, 0});
+  Frames(1);  // the aim point has moved a quarter of the way
+  Release();
+  EXPECT_EQ(launched, 0);
+}
+
+TEST_F(SlingTest, ALaunchOfSixUnitsAtTwelveTakesHalfASecondAtAnyTimeScale) {
+  for (const float scale : {1.0f, 0.25f}) {
+    body->set_position({0, 0.5f, 0});
+    world.clock().timeScale = scale;
+    world.clock().physicsStep = 0.02f * scale;  // as slow motion sets it
+    Press();
+    Drag({0, 1});
+    Settle();
+    Release();
+    ASSERT_TRUE(sling->_onMoving);
+    const double start = world.clock().realTime;
+    while (sling->_onMoving && world.clock().realTime - start < 2) world.Step(0.01);
+    EXPECT_NEAR(world.clock().realTime - start, 0.5, 0.03) << "time scale " << scale;
+    EXPECT_NEAR(Position().z, 6, 0.02f);
+  }
+  EXPECT_EQ(launched, 2);
+}
+
+TEST_F(SlingTest, AnEnemyInReachGetsTheDashLineToItAndTheLaunchGoesToItsCollider) {
+  EnemyAt({0, 0.5f, 4});
+  log::LogCapture log;
+  Press();
+  Drag({0, 1});
+  Settle();
+  ASSERT_TRUE(sling->_hasHit);
+  EXPECT_TRUE(sling->_dashLine->object().activeSelf());
+  EXPECT_NEAR(glm::distance(sling->_dashLine->EndPos, Vec3(0, 0.5f, 4)), 0, 1e-4) << "the enemy's own position";
+  EXPECT_TRUE(log.HasInfo("hitInfo : Hitbox"));
+  Release();
+  while (sling->_onMoving) world.Step(0.01);
+  EXPECT_NEAR(glm::distance(Position(), Vec3(0, 0.5f, 3.5f)), 0, 0.05f) << "the hit collider's position";
+}
+
+TEST_F(SlingTest, AColliderWhoseParentIsNoEnemyIsNoHit) {
+  SceneObject* wall = Object("Wall", {0, 0.5f, 4}, kObstacle);
+  Object("Panel", {0, 0, -0.5f}, kObstacle, wall);
+  AddBox(wall->child(0), {1, 1, 0.2f});
+  Press();
+  Drag({0, 1});
+  Settle();
+  EXPECT_FALSE(sling->_hasHit);
+  EXPECT_FALSE(sling->_dashLine->object().activeSelf());
+  Release();
+  EXPECT_NEAR(glm::distance(Vec3(sling->_endPosition), Vec3(0, 0.6f, 6)), 0, 1e-3);
+  while (sling->_onMoving) world.Step(0.01);
+  EXPECT_NEAR(glm::distance(Position(), Vec3(0, 0.6f, 6)), 0, 0.05f) << "to the aim point";
+}
+
+TEST_F(SlingTest, ALaunchSpawnsTheEffectAboveThePlayerAndSuspendsTheAiming) {
+  Press();
+  Drag({1, 0});
+  Settle();
+  const Vec3 aim = sling->_endPosition;
+  Release();
+  SceneObject* effect = nullptr;
+  for (const auto& root : world.activeScene()->roots())
+    if (root->name() == "Puff") effect = root.get();
+  ASSERT_NE(effect, nullptr);
+  EXPECT_NEAR(glm::distance(effect->transform().position(), Vec3(0, 0.7f, 0)), 0, 1e-5);
+  Frames(2);
+  EXPECT_EQ(sling->_endPosition, aim) << "the aim point stays while launching";
+}
+
+class SlingPlayerProviderTest : public SlingTest {
+ protected:
+  SlingPlayerProviderTest() {
+    player->SetActive(false);
+    health = player->AddComponent<Health>();
+    ragdoll = player->AddComponent<CharacterRagdollDataProvider>();
+    ragdoll->animator = animator;
+    hat = Object("Hat", {0, 1, 0}, 0, player);
+    provider = player->AddComponent<SlingPlayerProvider>();
+    provider->_animator = animator;
+    provider->_health = health;
+    provider->_ragdollDataProvider = ragdoll;
+    provider->_slingBehaviour = sling;
+    provider->_collider = player->GetComponent<Collider>();
+    provider->_rb = body;
+    provider->_disableOnDie.emplace_back(hat);
+    player->SetActive(true);
+  }
+  Health* health = nullptr;
+  CharacterRagdollDataProvider* ragdoll = nullptr;
+  SceneObject* hat = nullptr;
+  SlingPlayerProvider* provider = nullptr;
+};
+
+TEST_F(SlingPlayerProviderTest, DyingMidLaunchSignalsFirstThenStopsTheBodyWhereItIs) {
+  body->set_isKinematic(false);
+  body->set_useGravity(false);
+  std::vector<std::string> seen;
+  Connection died = SlingPlayerProvider::OnSlingPlayerDied.Subscribe([&] {
+    seen.push_back(body->isKinematic() ? "kinematic" : "dynamic");
+    seen.push_back(sling->enabled() ? "sling on" : "sling off");
+  });
+  Press();
+  Drag({0, 1});
+  Settle();
+  Release();
+  for (int i = 0; i < 10; ++i) world.Step(0.01);
+  health->ApplyDamage(100);
+  EXPECT_EQ(seen, (std::vector<std::string>{"dynamic", "sling on"})) << "raised before anything else";
+  const Vec3 stopped = Position();
+  EXPECT_GT(stopped.z, 0.5f);
+  EXPECT_LT(stopped.z, 5.5f);
+  Frames(30);
+  EXPECT_NEAR(glm::distance(Position(), stopped), 0, 1e-4);
+  EXPECT_TRUE(body->isKinematic());
+  EXPECT_FALSE(provider->_collider->enabled());
+  EXPECT_FALSE(animator->enabled()) << "the ragdoll took over";
+  EXPECT_FALSE(sling->enabled());
+  EXPECT_FALSE(hat->activeSelf());
+  Press();
+  EXPECT_FALSE(sling->_rotateToInput) << "a disabled sling hears no joystick";
+}
+
+TEST_F(SlingPlayerProviderTest, EverySlingPlayerGetsTheDashTriggerOnAnyLaunch) {
+  SceneObject* other = Object("OtherSlingPlayer", {5, 0, 0});
+  auto* otherAnimator = Object("Rig", {0, 0, 0}, 0, other)->AddComponent<Animator>();
+  other->SetActive(false);
+  auto* otherProvider = other->AddComponent<SlingPlayerProvider>();
+  otherProvider->_animator = otherAnimator;
+  otherProvider->_health = other->AddComponent<Health>();
+  other->SetActive(true);
+  Press();
+  Drag({1, 0});
+  Settle();
+  Release();
+  EXPECT_TRUE(animator->GetBool(SlingPlayerProvider::Dash));
+  EXPECT_TRUE(otherAnimator->GetBool(SlingPlayerProvider::Dash));
+}
+
+}  // namespace
+}  // namespace rd

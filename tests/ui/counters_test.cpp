@@ -1,0 +1,166 @@
+// The combo counter, the level's money counter, the result panel's numbers and the health bar.
+
+#include <gtest/gtest.h>
+
+#include "enemies/enemy_provider.h"
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "player/health.h"
+#include "player/player_currency.h"
+#include "player/player_kills_recorder.h"
+#include "ui/combo_ui.h"
+#include "ui/currency_listener_ui.h"
+#include "ui/health_bar_ui.h"
+#include "ui/level_result_ui.h"
+
+namespace rd {
+namespace {
+
+constexpr double kFrame = 0.02;
+
+class CountersTest : public ::testing::Test {
+ protected:
+  void For(double seconds) {
+    const double end = world.clock().realTime + seconds;
+    while (world.clock().realTime < end - 1e-9) world.Step(kFrame);
+  }
+  World world;
+};
+
+class ComboUITest : public CountersTest {
+ protected:
+  ComboUITest() {
+    SceneObject* hud = world.CreateObject("Combo");
+    hud->SetActive(false);
+    slider = world.CreateObject("Timer", hud)->AddComponent<Slider>();
+    text = world.CreateObject("Count", hud)->AddComponent<Text>();
+    slider->object().SetActive(false);
+    text->object().SetActive(false);
+    combo = hud->AddComponent<ComboUI>();
+    combo->_timerSlider = slider;
+    combo->_comboText = text;
+    combo->_resetComboTime = 2;
+    hud->SetActive(true);
+  }
+  Slider* slider = nullptr;
+  Text* text = nullptr;
+  ComboUI* combo = nullptr;
+};
+
+TEST_F(ComboUITest, StrikesWithinTheResetTimeCountUpAndTheComboEndsAfterIt) {
+  log::LogCapture log;
+  EnemyProvider::OnDashed.Raise();
+  EXPECT_TRUE(log.HasInfo("Slider handled Dash"));
+  EXPECT_TRUE(slider->object().activeSelf());
+  EXPECT_TRUE(text->object().activeSelf());
+  EXPECT_EQ(text->text, "1");
+  For(1.5);
+  EXPECT_NEAR(slider->value(), 1 - 1.5f / 2, 0.02f) << "the bar drains";
+  EnemyProvider::OnDashed.Raise();
+  EXPECT_EQ(text->text, "2");
+  For(1.9);
+  EXPECT_TRUE(text->object().activeSelf()) << "under 2 s since the last strike";
+  For(0.2);
+  EXPECT_FALSE(text->object().activeSelf());
+  EXPECT_FALSE(slider->object().activeSelf());
+  EXPECT_EQ(combo->_combo, 0);
+  EnemyProvider::OnDashed.Raise();
+  EXPECT_EQ(text->text, "1") << "the count restarts";
+}
+
+TEST_F(ComboUITest, TheResetTimeIsGameTime) {
+  EnemyProvider::OnDashed.Raise();
+  world.clock().timeScale = 0.5f;
+  For(3);  // 1.5 s of game time
+  EXPECT_TRUE(text->object().activeSelf());
+  EXPECT_EQ(combo->_combo, 1);
+}
+
+TEST_F(ComboUITest, AnInactiveComboHearsNothing) {
+  combo->object().SetActive(false);
+  EnemyProvider::OnDashed.Raise();
+  EXPECT_EQ(combo->_combo, 0);
+}
+
+class MoneyCountersTest : public CountersTest {
+ protected:
+  MoneyCountersTest() {
+    currency = world.CreateObject("RoundMoney")->AddComponent<PlayerCurrency>();
+    kills = world.CreateObject("Kills")->AddComponent<PlayerKillsRecorder>();
+  }
+  PlayerCurrency* currency = nullptr;
+  PlayerKillsRecorder* kills = nullptr;
+};
+
+TEST_F(MoneyCountersTest, TheLevelsMoneyRollsToEachNewTotalInHalfARealSecond) {
+  SceneObject* panel = world.CreateObject("Play");
+  panel->SetActive(false);
+  auto* label = panel->AddComponent<Text>();
+  auto* counter = panel->AddComponent<CurrencyListenerUI>();
+  counter->_playerCurrency = currency;
+  counter->_currencyAmountText = label;
+  label->text = "old";
+  panel->SetActive(true);
+  EXPECT_EQ(label->text, "0");
+
+  world.clock().timeScale = 0.1f;  // slow motion does not stretch the roll
+  currency->ApplyToRoundCurrency(10);
+  For(0.2);
+  EXPECT_GT(counter->_currencyAmountValue, 0);
+  EXPECT_LT(counter->_currencyAmountValue, 10);
+  For(0.32);
+  EXPECT_EQ(label->text, "10");
+  currency->ApplyToRoundCurrency(15);
+  For(0.52);
+  EXPECT_EQ(label->text, "25");
+
+  panel->SetActive(false);
+  panel->SetActive(true);
+  EXPECT_EQ(label->text, "0") << "each opening starts from 0";
+}
+
+TEST_F(MoneyCountersTest, TheResultPanelShowsTheNumbersOfTheMomentItOpens) {
+  SceneObject* panel = world.CreateObject("Win");
+  panel->SetActive(false);
+  auto* money = world.CreateObject("Money", panel)->AddComponent<Text>();
+  auto* killed = world.CreateObject("Killed", panel)->AddComponent<Text>();
+  auto* result = panel->AddComponent<LevelResultUI>();
+  result->_playerCurrency = currency;
+  result->_playerKills = kills;
+  result->_currencyCountText = money;
+  result->_killsCountText = killed;
+  world.Step(kFrame);
+  currency->ApplyToRoundCurrency(35);
+  for (int i = 0; i < 3; ++i) EnemyProvider::OnDashed.Raise();
+  panel->SetActive(true);
+  EXPECT_EQ(money->text, "35");
+  EXPECT_EQ(killed->text, "3");
+  currency->ApplyToRoundCurrency(5);
+  EnemyProvider::OnDashed.Raise();
+  EXPECT_EQ(money->text, "35") << "later changes are not followed";
+  EXPECT_EQ(killed->text, "3");
+}
+
+TEST(HealthBarUITest, ShowsTheHitPointsAgainstThoseAtCreation) {
+  World world;
+  auto* health = world.CreateObject("Player")->AddComponent<Health>();
+  SceneObject* bar = world.CreateObject("Bar");
+  bar->SetActive(false);
+  auto* slider = bar->AddComponent<Slider>();
+  auto* ui = bar->AddComponent<HealthBarUI>();
+  ui->_health = health;
+  bar->SetActive(true);
+  EXPECT_EQ(ui->_slider.get(), slider) << "its own slider when none is set";
+  EXPECT_EQ(ui->maxHealthCount, 100);
+  EXPECT_EQ(slider->value(), 1);
+  health->ApplyDamage(60);
+  EXPECT_FLOAT_EQ(slider->value(), 0.4f);
+  bar->SetActive(false);
+  health->ApplyDamage(20);
+  EXPECT_FLOAT_EQ(slider->value(), 0.2f) << "it follows while hidden too";
+}
+
+}  // namespace
+}  // namespace rd

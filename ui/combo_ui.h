@@ -1,0 +1,40 @@
+#pragma once
+// The combo counter: every launch hit adds one and restarts a timer whose bar drains over
+// `_resetComboTime` seconds of game time; when it runs out the count, the bar and the text
+// go away until the next hit.
+
+#include <cstdint>
+
+#include "platform/core/component.h"
+#include "platform/events/event.h"
+
+namespace rd {
+
+class Slider;
+class Text;
+
+class ComboUI : public Behaviour {
+ public:
+  Ref<Slider> _timerSlider;
+  Ref<Text> _comboText;
+  float _resetComboTime = 0;
+  int32_t _combo = 0;
+  float _timer = 0;
+
+  template <class F>
+  static void Describe(F& f) {
+    f.Field("_timerSlider", &ComboUI::_timerSlider);
+    f.Field("_comboText", &ComboUI::_comboText);
+    f.Field("_resetComboTime", &ComboUI::_resetComboTime);
+  }
+
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnFrame() override;
+
+ private:
+  void OnDashed();
+  Connection dashed_;
+};
+
+}  // namespace rd
