@@ -51,6 +51,7 @@ class FrontEnd {
 
   // Taken from the next drawn frame.
   void RequestScreenshot(std::string path) { pending_.push_back(std::move(path)); }
+  bool screenshotPending() const { return !pending_.empty(); }
 
   // From now on every frame drawn (and every screenshot) shows this content error instead
   // of the game: the message names the file and the JSON path.

@@ -283,6 +283,8 @@ int Run(const Options& o) {
       return ShowContentError(*front, *world.Service<SceneManager>().firstContentError(), o, world.clock().realTime, wallClock);
     front->DrawAndPresent();
   }
+  // A script that asks for a screenshot on its last line (or just before quit) still gets it.
+  if (front && front->screenshotPending()) front->DrawAndPresent();
   if (front && !o.screenshot.empty()) {
     std::string why;
     if (!front->Screenshot(o.screenshot, &why)) std::fprintf(stderr, "ragdash: screenshot %s: %s\n", o.screenshot.c_str(), why.c_str());

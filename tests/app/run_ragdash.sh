@@ -77,8 +77,13 @@ printf 'wait 0.5\nscreenshot %s\nwait 0.1\n' "$data/scripted.png" > "$data/shot.
 out="$(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$gl_asan" "$bin" --data-dir "$data" --content "$repo/content" --dt 0.05 \
         --script "$data/shot.txt" --screenshot "$data/last.png" 2>&1)"; code=$?
 [[ $code -eq 0 ]] || fail "the offscreen run exited $code: $out"
-for png in "$data/scripted.png" "$data/last.png"; do
-  [[ "$(head -c 4 "$png" 2>/dev/null | tail -c 3)" == "PNG" ]] || fail "no PNG at $png: $out"
+# A screenshot asked on the script's last line is still taken before the run ends.
+printf 'wait 0.2\nscreenshot %s\n' "$data/final.png" > "$data/final.txt"
+out2="$(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$gl_asan" "$bin" --data-dir "$data" --content "$repo/content" --dt 0.05 \
+        --script "$data/final.txt" 2>&1)"; code=$?
+[[ $code -eq 0 ]] || fail "the offscreen run ending on a screenshot exited $code: $out2"
+for png in "$data/scripted.png" "$data/last.png" "$data/final.png"; do
+  [[ "$(head -c 4 "$png" 2>/dev/null | tail -c 3)" == "PNG" ]] || fail "no PNG at $png: $out $out2"
 done
 
-echo "ragdash runs: 13 passed, 0 failed"
+echo "ragdash runs: 14 passed, 0 failed"
