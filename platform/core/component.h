@@ -23,6 +23,12 @@
 //                   created behaviour of the loaded scenes, in hierarchy order.
 // Behaviours activated during a frame phase are first called by that phase on the next
 // frame. Physics callbacks reach only active-and-enabled behaviours.
+// A behaviour that does not override OnPhysicsStep, OnFrame or OnLateFrame is called for
+// that moment once at most: the base class's empty default marks the moment as unneeded and
+// the world stops calling it there for the rest of the behaviour's life (also after a later
+// reactivation). The order of the calls that remain is the order above, and within a moment
+// the activation order. A class that overrides a moment must not call the base default
+// (it would drop itself from that moment).
 //
 // Edits during destruction. From the moment the destruction of an object (or component)
 // begins, it and everything below it read as inactive to everything: searches skip it,
@@ -87,6 +93,9 @@ class Component : public Object {
 
 class Behaviour : public Component {
  public:
+  // The per-frame moments, each with its own list of behaviours in the world.
+  enum FrameCall { kPhysicsStepCall, kFrameCall, kLateFrameCall, kFrameCallCount };
+
   ~Behaviour() override;
 
   bool enabled() const { return enabled_; }
@@ -96,9 +105,9 @@ class Behaviour : public Component {
   virtual void OnActivate() {}
   virtual void OnDeactivate() {}
   virtual void OnFirstFrame() {}
-  virtual void OnFrame() {}
-  virtual void OnLateFrame() {}
-  virtual void OnPhysicsStep() {}
+  virtual void OnFrame() { unneeded_ |= CallBit(kFrameCall); }
+  virtual void OnLateFrame() { unneeded_ |= CallBit(kLateFrameCall); }
+  virtual void OnPhysicsStep() { unneeded_ |= CallBit(kPhysicsStepCall); }
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnContact(const Collision& /*collision*/) {}
 
@@ -120,6 +129,7 @@ class Behaviour : public Component {
  private:
   friend class World;
   friend class SceneObject;
+  static constexpr unsigned CallBit(FrameCall m) { return 1u << m; }
   static void Prune(std::vector<Task<void>>& tasks);
   // Active-and-enabled, or being created on an active object.
   bool MayRunRoutines() const;
@@ -128,7 +138,8 @@ class Behaviour : public Component {
   bool enabled_ = true;
   bool activated_ = false;
   bool first_frame_done_ = false;
-  int slot_ = -1;          // index in the world's behaviour list while activated
+  unsigned unneeded_ = 0;  // CallBits of the moments this behaviour's class does not override
+  int slots_[kFrameCallCount] = {-1, -1, -1};  // index in each moment's list while activated
   int first_frame_slot_ = -1;  // index in the world's first-frame list while waiting there
   std::vector<Task<void>> routines_;
   std::vector<Task<void>> tasks_;

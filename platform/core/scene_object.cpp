@@ -63,6 +63,7 @@ SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
   assert(child && !child->parent_ && "AddChild takes a detached object");
   SceneObject* raw = child.get();
   raw->parent_ = this;
+  raw->transform_->up_ = transform_;
   children_.push_back(std::move(child));
   if (destroying_) raw->MarkDestroying();  // never created; goes with this object
   if (world_) {
@@ -89,6 +90,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
   std::unique_ptr<SceneObject> self = std::move(*it);
   owner->erase(it);
   parent_ = newParent;
+  transform_->up_ = newParent ? newParent->transform_ : nullptr;
   if (newParent) {
     newParent->children_.push_back(std::move(self));
     SetWorldRecursive(newParent->world_, newParent->scene_);

@@ -20,11 +20,6 @@ Transform::ReadPass::ReadPass() {
 
 Transform::ReadPass::~ReadPass() { g_pass = 0; }
 
-Transform* Transform::parent() const {
-  SceneObject* p = object().parent();
-  return p ? &p->transform() : nullptr;
-}
-
 const Transform::Cache& Transform::Fresh() const {
   if (g_pass != 0 && cache_.pass == g_pass) return cache_;
   cache_.pass = g_pass;

@@ -21,7 +21,7 @@ class Transform final : public Component {
   Quat localRotation{1, 0, 0, 0};
   Vec3 localScale{1};
 
-  Transform* parent() const;
+  Transform* parent() const { return up_; }
 
   // Changes whenever the world placement may have changed: a write to this transform's local
   // values, to a parent's, or a new parent. Only equality means anything: two reads give the
@@ -78,6 +78,10 @@ class Transform final : public Component {
   void LookAt(const Vec3& worldPoint, const Vec3& up = kUp);
 
  private:
+  friend class SceneObject;
+  // The parent object's transform, kept by SceneObject as the parent changes: the world
+  // values are checked through it on every read, one load per level.
+  Transform* up_ = nullptr;
   // What the world values were derived from, and the values.
   struct Cache {
     uint64_t version = 0;  // 0: never built

@@ -23,7 +23,7 @@ constexpr int kMaxPhysicsStepsPerFrame = 2000;
 
 World::World() : scheduler_(clock_), scheduler_scope_(scheduler_), previous_world_(g_world) {
   g_world = this;
-  behaviours_.reserve(256);
+  for (auto& list : behaviours_) list.reserve(256);
   first_frame_pending_.reserve(64);
 }
 
@@ -208,8 +208,11 @@ void World::DeactivateTree(SceneObject& root) {
 void World::ActivateBehaviour(Behaviour& b) {
   if (b.activated_ || b.destroying_) return;  // nothing joins the frame calls on its way out
   b.activated_ = true;
-  b.slot_ = static_cast<int>(behaviours_.size());
-  behaviours_.push_back(&b);
+  for (int m = 0; m < Behaviour::kFrameCallCount; ++m) {
+    if (b.unneeded_ & Behaviour::CallBit(Behaviour::FrameCall(m))) continue;
+    b.slots_[m] = static_cast<int>(behaviours_[m].size());
+    behaviours_[m].push_back(&b);
+  }
   ++active_behaviours_;
   if (!b.first_frame_done_) {
     b.first_frame_slot_ = static_cast<int>(first_frame_pending_.size());
@@ -223,8 +226,10 @@ void World::DeactivateBehaviour(Behaviour& b) {
   b.activated_ = false;
   // Emptied, not removed: the list is compacted once at the end of the next walk over it
   // or of the destruction pass, so tearing down a scene stays linear.
-  if (b.slot_ >= 0) behaviours_[static_cast<size_t>(b.slot_)] = nullptr;
-  b.slot_ = -1;
+  for (int m = 0; m < Behaviour::kFrameCallCount; ++m) {
+    if (b.slots_[m] >= 0) behaviours_[m][static_cast<size_t>(b.slots_[m])] = nullptr;
+    b.slots_[m] = -1;
+  }
   --active_behaviours_;
   behaviours_dirty_ = true;
   // It may be destroyed before the next frame starts: no first-frame call may reach it.
@@ -234,27 +239,45 @@ void World::DeactivateBehaviour(Behaviour& b) {
   CallGuarded(b, "OnDeactivate", [&] { b.OnDeactivate(); });
 }
 
+size_t World::behaviourCount(Behaviour::FrameCall m) const {
+  const auto& list = behaviours_[m];
+  return static_cast<size_t>(std::count_if(list.begin(), list.end(), [](const Behaviour* b) { return b; }));
+}
+
 void World::CompactBehaviours() {
   if (walking_ > 0 || !behaviours_dirty_) return;
-  size_t w = 0;
-  for (size_t r = 0; r < behaviours_.size(); ++r) {
-    if (Behaviour* b = behaviours_[r]) {
-      b->slot_ = static_cast<int>(w);
-      behaviours_[w++] = b;
+  for (int m = 0; m < Behaviour::kFrameCallCount; ++m) {
+    auto& list = behaviours_[m];
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+      if (Behaviour* b = list[r]) {
+        b->slots_[m] = static_cast<int>(w);
+        list[w++] = b;
+      }
     }
+    list.resize(w);
   }
-  behaviours_.resize(w);
   behaviours_dirty_ = false;
 }
 
 template <class F>
-void World::ForEachBehaviour(F&& f) {
+void World::ForEachBehaviour(Behaviour::FrameCall m, F&& f) {
   ++walking_;
-  const size_t n = behaviours_.size();
+  auto& list = behaviours_[m];
+  const unsigned bit = Behaviour::CallBit(m);
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = list[i];
     // A behaviour activated during this frame waits for its first-frame call.
-    if (b && b->first_frame_done_) CallGuarded(*b, "frame callback", [&] { f(*b); });
+    if (!b || !b->first_frame_done_) continue;
+    CallGuarded(*b, "frame callback", [&] { f(*b); });
+    // The base class's default ran: the moment is not needed by this class. Read through
+    // the list, as the call may have deactivated the behaviour.
+    if (list[i] == b && (b->unneeded_ & bit)) {
+      list[i] = nullptr;
+      b->slots_[m] = -1;
+      behaviours_dirty_ = true;
+    }
   }
   --walking_;
   CompactBehaviours();
@@ -323,7 +346,7 @@ void World::Step(double realSeconds) {
     }
     clock_.physicsTime += clock_.physicsStep;
     clock_.inPhysicsStep = true;
-    ForEachBehaviour([](Behaviour& b) { b.OnPhysicsStep(); });
+    ForEachBehaviour(Behaviour::kPhysicsStepCall, [](Behaviour& b) { b.OnPhysicsStep(); });
     RunHooks(Phase::PhysicsStepBegin);
     RunHooks(Phase::PhysicsSimulate);
     RunHooks(Phase::PhysicsCallbacks);
@@ -332,10 +355,10 @@ void World::Step(double realSeconds) {
   }
 
   RunHooks(Phase::Input);
-  ForEachBehaviour([](Behaviour& b) { b.OnFrame(); });
+  ForEachBehaviour(Behaviour::kFrameCall, [](Behaviour& b) { b.OnFrame(); });
   scheduler_.RunDue();
   RunHooks(Phase::FrameTweens);
-  ForEachBehaviour([](Behaviour& b) { b.OnLateFrame(); });
+  ForEachBehaviour(Behaviour::kLateFrameCall, [](Behaviour& b) { b.OnLateFrame(); });
   RunHooks(Phase::AfterUpdate);
   RunHooks(Phase::Render);
   FlushDestroyed();

@@ -140,6 +140,9 @@ class World {
 
   // Behaviours active and enabled now (registered for frame calls).
   size_t behaviourCount() const { return active_behaviours_; }
+  // Of those, the ones still called for moment `m` (see component.h: a behaviour whose class
+  // does not override a moment leaves its list after the first call). Counts; not for frames.
+  size_t behaviourCount(Behaviour::FrameCall m) const;
 
  private:
   friend class SceneObject;
@@ -152,7 +155,7 @@ class World {
   void CreateComponent(Component& c);
   void RunFirstFrames();
   template <class F>
-  void ForEachBehaviour(F&& f);
+  void ForEachBehaviour(Behaviour::FrameCall m, F&& f);
   void RunHooks(Phase p);
   void FlushDestroyed();
   void DestroyNow(SceneObject& o);
@@ -165,7 +168,8 @@ class World {
   World* previous_world_;
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* active_scene_ = nullptr;
-  std::vector<Behaviour*> behaviours_;  // activated, in activation order; null = removed
+  // Per moment: the activated behaviours that need it, in activation order; null = removed.
+  std::vector<Behaviour*> behaviours_[Behaviour::kFrameCallCount];
   size_t active_behaviours_ = 0;
   std::vector<Behaviour*> first_frame_pending_;  // null = deactivated meanwhile
   bool behaviours_dirty_ = false;

@@ -335,5 +335,76 @@ TEST_F(LifecycleTest, DestroyedRootsLeaveTheOthersInSceneOrder) {
   EXPECT_EQ(world.activeScene()->roots()[2]->name(), "4");
 }
 
+// Overrides only OnLateFrame: the defaults of the other moments mark them unneeded.
+class LateOnly : public Behaviour {
+ public:
+  std::string tag = "l";
+  void OnFirstFrame() override { Trace(tag + ".first"); }
+  void OnLateFrame() override { Trace(tag + ".late"); }
+};
+// Derived from it, adds OnFrame: called every frame although its base class has none.
+class LateAndFrame : public LateOnly {
+ public:
+  void OnFrame() override { Trace(tag + ".frame"); }
+};
+// Overrides OnFrame but ends it in the base default: leaves the OnFrame list after one call.
+class FrameOnce : public Behaviour {
+ public:
+  std::string tag = "o";
+  void OnFrame() override {
+    Trace(tag + ".frame");
+    Behaviour::OnFrame();
+  }
+};
+
+TEST_F(LifecycleTest, OnlyTheMomentsAClassOverridesAreCalledAfterItsFirstFrame) {
+  world.clock().physicsStep = 0.02f;
+  auto* o = world.CreateObject("o");
+  Add(o, "a");
+  auto* late = o->AddComponent<LateOnly>();
+  auto* both = o->AddComponent<LateAndFrame>();
+  both->tag = "b";
+  o->AddComponent<FrameOnce>();
+  Add(o, "z");
+  using B = Behaviour;
+  // Each frame, every behaviour is in each moment's list until its first call of it.
+  const std::vector<std::string> first = {"a.first",   "l.first",  "b.first", "z.first", "a.physics", "z.physics",
+                                          "a.frame",   "b.frame",  "o.frame", "z.frame",   "a.late",
+                                          "l.late",    "b.late",   "z.late"};
+  const std::vector<std::string> later = {"a.physics", "z.physics", "a.frame", "b.frame", "z.frame",
+                                          "a.late",    "l.late",    "b.late",  "z.late"};
+  struct Step {
+    const char* what;
+    std::vector<std::string> trace;
+    size_t physics, frame, late;  // behaviours still listed for each moment afterwards
+  };
+  const Step steps[] = {
+      {"first frame", first, 2, 3, 4},
+      {"second frame", later, 2, 3, 4},
+      {"third frame", later, 2, 3, 4},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    trace.clear();
+    world.Step(0.02);
+    EXPECT_EQ(trace, s.trace);
+    EXPECT_EQ(world.behaviourCount(B::kPhysicsStepCall), s.physics);
+    EXPECT_EQ(world.behaviourCount(B::kFrameCall), s.frame);
+    EXPECT_EQ(world.behaviourCount(B::kLateFrameCall), s.late);
+    EXPECT_EQ(world.behaviourCount(), 5u);
+  }
+
+  // Reactivated, a behaviour stays out of the moments it was dropped from, and the others
+  // keep their activation order.
+  late->set_enabled(false);
+  late->set_enabled(true);
+  trace.clear();
+  world.Step(0.02);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.physics", "z.physics", "a.frame", "b.frame", "z.frame", "a.late",
+                                             "b.late", "z.late", "l.late"}));
+  EXPECT_EQ(world.behaviourCount(B::kFrameCall), 3u);
+  EXPECT_EQ(world.behaviourCount(B::kLateFrameCall), 4u);
+}
+
 }  // namespace
 }  // namespace rd
