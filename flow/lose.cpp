@@ -12,20 +12,6 @@
 
 namespace rd {
 
-Lose::Lose(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher, Ref<SaveData> saveData,
-           Ref<LevelLoader> levelLoader, Ref<LevelProvider> levelProvider,
-           Ref<PlayerCurrency> playerCurrency, Ref<GameSettings> gameSettings,
-           Ref<AnalyticsCustomEvents> analyticsCustomEvents, Ref<CameraSelector> cameraSelector)
-    : GameState(stateSwitcher),
-      _menuSwitcher(std::move(menuSwitcher)),
-      _saveData(std::move(saveData)),
-      _levelLoader(std::move(levelLoader)),
-      _levelProvider(std::move(levelProvider)),
-      _playerCurrency(std::move(playerCurrency)),
-      _gameSettings(std::move(gameSettings)),
-      _analyticsCustomEvents(std::move(analyticsCustomEvents)),
-      _cameraSelector(std::move(cameraSelector)) {}
-
 Task<void> Lose::Start() {
   _stateSwitcher->SetState(static_cast<int>(GameStates::Lose));
   RequireReference(_menuSwitcher, kClassName, "_menuSwitcher").OpenMenu(MenuType::Lose);

@@ -6,27 +6,15 @@
 // on to Game without an automatic dash (the round's money carries over). Both switches pass
 // through Lose's Stop, which saves and reloads the level scene.
 
-#include "flow/analytics_custom_events.h"
-#include "flow/game_state.h"
-#include "flow/menu_switcher.h"
-#include "levels/game_settings.h"
-#include "levels/level_loader.h"
-#include "levels/save_data.h"
+#include "flow/result_state.h"
 
 namespace rd {
 
-class CameraSelector;
-class LevelProvider;
-class PlayerCurrency;
-
-class Lose final : public GameState {
+class Lose final : public ResultState {
  public:
   static constexpr const char* kClassName = "Lose";
 
-  Lose(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher, Ref<SaveData> saveData,
-       Ref<LevelLoader> levelLoader, Ref<LevelProvider> levelProvider,
-       Ref<PlayerCurrency> playerCurrency, Ref<GameSettings> gameSettings,
-       Ref<AnalyticsCustomEvents> analyticsCustomEvents, Ref<CameraSelector> cameraSelector);
+  using ResultState::ResultState;
 
   // Completes at once.
   Task<void> Start() override;
@@ -44,15 +32,6 @@ class Lose final : public GameState {
   // Awaited here, not by the button: a failure reaches the error log through this task.
   Task<void> SetPrepareGameState();
   Task<void> SetPrepareAndGameState();
-
-  Ref<MenuSwitcher> _menuSwitcher;
-  Ref<SaveData> _saveData;
-  Ref<LevelLoader> _levelLoader;
-  Ref<LevelProvider> _levelProvider;
-  Ref<PlayerCurrency> _playerCurrency;
-  Ref<GameSettings> _gameSettings;
-  Ref<AnalyticsCustomEvents> _analyticsCustomEvents;
-  Ref<CameraSelector> _cameraSelector;
 };
 
 }  // namespace rd

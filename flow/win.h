@@ -5,27 +5,15 @@
 // saved step, saves and loads the next level scene; then the round's money joins the saved
 // total (that save stores the advanced level too).
 
-#include "flow/analytics_custom_events.h"
-#include "flow/game_state.h"
-#include "flow/menu_switcher.h"
-#include "levels/game_settings.h"
-#include "levels/level_loader.h"
-#include "levels/save_data.h"
+#include "flow/result_state.h"
 
 namespace rd {
 
-class CameraSelector;
-class LevelProvider;
-class PlayerCurrency;
-
-class Win final : public GameState {
+class Win final : public ResultState {
  public:
   static constexpr const char* kClassName = "Win";
 
-  Win(IStateSwitcher* stateSwitcher, Ref<MenuSwitcher> menuSwitcher, Ref<SaveData> saveData,
-      Ref<LevelLoader> levelLoader, Ref<LevelProvider> levelProvider,
-      Ref<PlayerCurrency> playerCurrency, Ref<GameSettings> gameSettings,
-      Ref<AnalyticsCustomEvents> analyticsCustomEvents, Ref<CameraSelector> cameraSelector);
+  using ResultState::ResultState;
 
   // Completes at once.
   Task<void> Start() override;
@@ -37,16 +25,6 @@ class Win final : public GameState {
   void NextGame() override;
   // Clears startWithDash; no switch, no save.
   void Continue() override;
-
- private:
-  Ref<MenuSwitcher> _menuSwitcher;
-  Ref<SaveData> _saveData;
-  Ref<LevelLoader> _levelLoader;
-  Ref<LevelProvider> _levelProvider;
-  Ref<PlayerCurrency> _playerCurrency;
-  Ref<GameSettings> _gameSettings;
-  Ref<AnalyticsCustomEvents> _analyticsCustomEvents;
-  Ref<CameraSelector> _cameraSelector;
 };
 
 }  // namespace rd

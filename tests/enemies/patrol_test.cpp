@@ -77,7 +77,9 @@ TEST_F(PatrolTest, ACycleOfTwelveSecondsWithTheWalkAnimationOnlyOnTheLegs) {
     Until(s.at);
     EXPECT_NEAR(e.transform().position().x, s.x, 0.05f) << "at " << s.at;
     EXPECT_EQ(Walking(), s.walking) << "at " << s.at;
-    if (s.facing != e.transform().position()) EXPECT_LT(Facing(e, s.facing), 2) << "at " << s.at;
+    if (s.facing != e.transform().position()) {
+      EXPECT_LT(Facing(e, s.facing), 2) << "at " << s.at;
+    }
   }
 }
 

@@ -93,7 +93,9 @@ TEST_F(VibrationActivatorTest, EachSignalGivesItsFeedbackWhileTheSwitchIsOn) {
     if (t.requests == 0) continue;
     const HapticRequest& r = haptics().history().front();
     EXPECT_EQ(r.kind, t.kind) << t.what;
-    if (t.kind == Kind::Typed) EXPECT_EQ(r.type, t.type) << t.what;
+    if (t.kind == Kind::Typed) {
+      EXPECT_EQ(r.type, t.type) << t.what;
+    }
     EXPECT_FALSE(r.fallbackToVibrate) << t.what;
     EXPECT_FALSE(r.rumbleController) << t.what;
   }
