@@ -10,6 +10,7 @@ signal or hang.
     content_mutation.py RAGDASH CONTENT_DIR [--per-kind N] [--seed S]
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import random
@@ -158,47 +159,57 @@ def mutations(rel, text, rng, per_kind):
         yield "duplicate key %s" % first, "{%s: %s,%s" % (json.dumps(first), json.dumps(doc[first]), body[1:])
 
 
+def run_case(ragdash, rel, name, text, work):
+    """Runs one broken copy of the content in a folder of its own; returns a failure or None."""
+    case_dir = tempfile.mkdtemp(dir=work)
+    copy = os.path.join(case_dir, "content")
+    shutil.copytree(os.path.join(work, "content"), copy)
+    with open(os.path.join(copy, rel), "wb") as f:
+        f.write(text.encode("utf-8") if isinstance(text, str) else text)
+    try:
+        run = subprocess.run([ragdash, "--check-content", "--content", copy],
+                             capture_output=True, text=True, errors="replace", timeout=120)
+        code, err = run.returncode, run.stderr
+    except subprocess.TimeoutExpired:
+        code, err = "timeout", ""
+    finally:
+        shutil.rmtree(case_dir, ignore_errors=True)
+    message = err.strip().splitlines()[-1] if err.strip() else ""
+    if code != 2:
+        return "%s: %s: exit %s: %s" % (rel, name, code, message)
+    if rel not in err or not re.search(r": at /", err):
+        return "%s: %s: message lacks the file or a JSON path: %s" % (rel, name, message)
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("ragdash")
     parser.add_argument("content")
     parser.add_argument("--per-kind", type=int, default=2)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     args = parser.parse_args()
     rng = random.Random(args.seed)
     work = tempfile.mkdtemp(prefix="rd_mutation_")
-    copy = os.path.join(work, "content")
-    shutil.copytree(args.content, copy)
-    failures = []
-    cases = 0
+    shutil.copytree(args.content, os.path.join(work, "content"))
     try:
-        files = reachable_files(copy)
+        files = reachable_files(os.path.join(work, "content"))
+        cases = []
         for rel in files:
-            path = os.path.join(copy, rel)
-            with open(path, encoding="utf-8") as f:
+            with open(os.path.join(work, "content", rel), encoding="utf-8") as f:
                 original = f.read()
-            for name, text in mutations(rel, original, rng, args.per_kind):
-                cases += 1
-                with open(path, "wb") as f:
-                    f.write(text.encode("utf-8") if isinstance(text, str) else text)
-                try:
-                    run = subprocess.run([args.ragdash, "--check-content", "--content", copy],
-                                         capture_output=True, text=True, errors="replace", timeout=30)
-                    code, err = run.returncode, run.stderr
-                except subprocess.TimeoutExpired:
-                    code, err = "timeout", ""
-                message = err.strip().splitlines()[-1] if err.strip() else ""
-                if code != 2:
-                    failures.append("%s: %s: exit %s: %s" % (rel, name, code, message))
-                elif rel not in err or not re.search(r": at /", err):
-                    failures.append("%s: %s: message lacks the file or a JSON path: %s" % (rel, name, message))
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(original)
+            cases.extend((rel, name, text) for name, text in mutations(rel, original, rng, args.per_kind))
+        # Each case is a whole run of the executable over the content: they run side by side,
+        # each on its own copy, so the sanitizer build stays within minutes.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+            results = list(pool.map(lambda c: run_case(args.ragdash, c[0], c[1], c[2], work), cases))
     finally:
-        shutil.rmtree(work)
+        shutil.rmtree(work, ignore_errors=True)
+    failures = [r for r in results if r]
     for f in failures:
         print("FAIL:", f)
-    print("content mutations: %d cases over %d files, %d failed" % (cases, len(files), len(failures)))
+    print("content mutations: %d cases over %d files, %d failed" % (len(cases), len(files), len(failures)))
     return 1 if failures else 0
 
 
