@@ -29,7 +29,7 @@ class Sway : public Behaviour {
   static void Describe(F&) {}
   void OnPhysicsStep() override {
     t_ += world().clock().physicsStep;
-    transform().localPosition = rest + Vec3(0.05f * std::sin(t_ * 3 + phase), 0, 0);
+    transform().SetLocalPosition(rest + Vec3(0.05f * std::sin(t_ * 3 + phase), 0, 0));
   }
 
  private:
@@ -88,7 +88,7 @@ inline EngineStress BuildEngineStress(World& world, int rigs = kRigs, int boxes 
   world.SetActiveScene(s.scene);
   auto box = [&](const Vec3& at, const Vec3& half) {
     SceneObject* o = world.CreateObject("box");
-    o->transform().localPosition = at;
+    o->transform().SetLocalPosition(at);
     o->AddComponent<BoxCollider>()->set_size(2.f * half);
   };
   box({0, -0.5f, 0}, {60, 0.5f, 60});
@@ -100,10 +100,10 @@ inline EngineStress BuildEngineStress(World& world, int rigs = kRigs, int boxes 
   }
   for (int r = 0; r < rigs; ++r) {
     SceneObject* root = world.CreateObject("enemy");
-    root->transform().localPosition = ToVec3(RigRoot(r));
+    root->transform().SetLocalPosition(ToVec3(RigRoot(r)));
     HumanoidRig rig = BuildHumanoidRig(*root);
     auto* sway = rig.part(HumanoidRig::Pelvis)->AddComponent<Sway>();
-    sway->rest = rig.part(HumanoidRig::Pelvis)->transform().localPosition;
+    sway->rest = rig.part(HumanoidRig::Pelvis)->transform().localPosition();
     sway->phase = static_cast<float>(r);
     rig.puppet->animation = sway;  // stopped by a kill, as the game's animation is
     root->AddComponent<Fighter>();

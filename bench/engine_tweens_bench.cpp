@@ -55,7 +55,7 @@ void PopulatePatrols(rd::World& w, int sequences) {
   for (int i = 0; i < sequences; ++i) {
     rd::Transform& t = w.CreateObject("patrol")->transform();
     rd::Vec3 home(static_cast<float>(i), 0, 0), far(static_cast<float>(i), 0, 4);
-    t.localPosition = home;
+    t.SetLocalPosition(home);
     rd::Sequence s = ts.NewSequence().SetLoops(-1).SetUpdate(rd::UpdateOn::Physics);
     s.Append(ts.Move(t, far, 4).SetEase(rd::Ease::Linear));
     s.Append(ts.LookAt(t, home, 1).SetDelay(1).SetEase(rd::Ease::Linear));

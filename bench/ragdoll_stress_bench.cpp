@@ -140,6 +140,8 @@ void BM_StressTable(benchmark::State& state) {
     // The physics step alone: the pelvises swayed by hand as the behaviours would, then the
     // engine's simulation and callback delivery, without the rest of the frame.
     auto& impl = alive.world.Service<PhysicsWorld>().impl();
+    std::vector<Vec3> rest;
+    for (const HumanoidRig& rig : alive.stress.rigs) rest.push_back(rig.part(HumanoidRig::Pelvis)->GetComponent<Sway>()->rest);
     float ts = 0;
     const Pair physicsOnly = Interleaved(
         9, 200,
@@ -147,7 +149,7 @@ void BM_StressTable(benchmark::State& state) {
           ts += kStep;
           for (size_t r = 0; r < alive.stress.rigs.size(); ++r) {
             Transform& pelvis = alive.stress.rigs[r].part(HumanoidRig::Pelvis)->transform();
-            pelvis.localPosition.x = 0.05f * std::sin(ts * 3 + static_cast<float>(r));
+            pelvis.SetLocalPosition(rest[r] + Vec3(0.05f * std::sin(ts * 3 + static_cast<float>(r)), 0, 0));
           }
           impl.Simulate(kStep);
           impl.Deliver();

@@ -6,8 +6,8 @@ namespace rd::ExtensionMethods {
 
 void ResetTransformation(Transform& transform) {
   transform.SetPosition(Vec3(0));
-  transform.localRotation = Quat(1, 0, 0, 0);
-  transform.localScale = Vec3(1);
+  transform.SetLocalRotation(Quat(1, 0, 0, 0));
+  transform.SetLocalScale(Vec3(1));
 }
 
 }  // namespace rd::ExtensionMethods

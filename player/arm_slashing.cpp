@@ -11,7 +11,7 @@ void ArmSlashing::OnPhysicsStep() {
   _multiplier = _amplitude * std::sin(world().clock().Time() * _speed);
   Transform& t = transform();
   t.RotateLocal(kUp, _multiplier);
-  t.localPosition = Vec3(0);
+  t.SetLocalPosition(Vec3(0));
 }
 
 }  // namespace rd

@@ -8,7 +8,7 @@ namespace rd {
 void ArmSwinning::OnFrame() {
   Transform& t = transform();
   t.RotateLocal(kUp, _angularSpeed * _turn * world().clock().DeltaTime());
-  t.localPosition = Vec3(0);
+  t.SetLocalPosition(Vec3(0));
 }
 
 }  // namespace rd

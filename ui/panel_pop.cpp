@@ -8,7 +8,7 @@ namespace rd {
 
 void PanelPop::OnActivate() {
   pop_.Kill();
-  transform().localScale = Vec3(1, 0, 1);
+  transform().SetLocalScale(Vec3(1, 0, 1));
   pop_ = Tweens(world()).ScaleY(transform(), 1, kDuration).SetEase(Ease::OutElastic).SetUnscaled(unscaled_);
 }
 

@@ -124,10 +124,10 @@ void Animator::Apply(const Pose& p) {
     Transform& t = transform();
     const BonePose& now = p[Bone::Pelvis];
     BonePose& last = root_applied_;
-    t.localPosition += now.offset - last.offset;
-    t.localRotation = glm::normalize(t.localRotation * glm::inverse(FromEuler(last.euler)) *
-                                     FromEuler(now.euler));
-    t.localScale *= now.scale / last.scale;
+    t.SetLocalPosition(t.localPosition() + now.offset - last.offset);
+    t.SetLocalRotation(glm::normalize(t.localRotation() * glm::inverse(FromEuler(last.euler)) *
+                                     FromEuler(now.euler)));
+    t.SetLocalScale(t.localScale() * now.scale / last.scale);
     last = now;
     return;
   }
@@ -141,11 +141,11 @@ void Animator::Apply(const Pose& p) {
     Transform* b = bones[i].get();
     if (!b) continue;
     Rest& r = rest_[i];
-    if (r.bone.get() != b) r = Rest{b, b->localPosition, b->localRotation, b->localScale};
+    if (r.bone.get() != b) r = Rest{b, b->localPosition(), b->localRotation(), b->localScale()};
     const BonePose& bp = p.bones[i];
-    b->localPosition = r.position + bp.offset;
-    b->localRotation = glm::normalize(r.rotation * FromEuler(bp.euler));
-    b->localScale = r.scale * bp.scale;
+    b->SetLocalPosition(r.position + bp.offset);
+    b->SetLocalRotation(glm::normalize(r.rotation * FromEuler(bp.euler)));
+    b->SetLocalScale(r.scale * bp.scale);
   }
 }
 

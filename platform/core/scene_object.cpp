@@ -9,6 +9,18 @@
 
 namespace rd {
 
+namespace {
+uint64_t g_layerEpoch = 1;
+}  // namespace
+
+void SceneObject::set_layer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  ++g_layerEpoch;
+}
+
+uint64_t SceneObject::layerEpoch() { return g_layerEpoch; }
+
 SceneObject::SceneObject(std::string name) {
   set_name(std::move(name));
   auto t = std::make_unique<Transform>();
@@ -63,7 +75,7 @@ SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
   assert(child && !child->parent_ && "AddChild takes a detached object");
   SceneObject* raw = child.get();
   raw->parent_ = this;
-  raw->transform_->up_ = transform_;
+  raw->transform_->Reparent(transform_);
   children_.push_back(std::move(child));
   if (destroying_) raw->MarkDestroying();  // never created; goes with this object
   if (world_) {
@@ -90,7 +102,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
   std::unique_ptr<SceneObject> self = std::move(*it);
   owner->erase(it);
   parent_ = newParent;
-  transform_->up_ = newParent ? newParent->transform_ : nullptr;
+  transform_->Reparent(newParent ? newParent->transform_ : nullptr);
   if (newParent) {
     newParent->children_.push_back(std::move(self));
     SetWorldRecursive(newParent->world_, newParent->scene_);

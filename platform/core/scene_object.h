@@ -19,7 +19,10 @@ class SceneObject final : public Object {
 
   Transform& transform() const { return *transform_; }
   int layer() const { return layer_; }
-  void set_layer(int layer) { layer_ = layer; }
+  void set_layer(int layer);
+  // Changes whenever any object's layer changes: systems that keep layers (the physics) look
+  // at their objects' layers only then.
+  static uint64_t layerEpoch();
 
   // An object whose destruction has begun reads as inactive (see the lifecycle contract).
   bool activeSelf() const { return active_self_ && !destroying_; }

@@ -9,51 +9,123 @@ namespace rd {
 namespace {
 // Versions are drawn from one counter so that a version never repeats, even on a new parent.
 uint64_t g_nextVersion = 1;
-uint64_t g_lastPass = 0;
-uint64_t g_pass = 0;  // the open read pass, 0 for none
 }  // namespace
 
-Transform::ReadPass::ReadPass() {
-  assert(g_pass == 0 && "transform read passes do not nest");
-  g_pass = ++g_lastPass;
+void TransformWatch::Link(const Transform& t, std::vector<TransformWatch*>& queue) {
+  Unlink();
+  transform_ = &t;
+  queue_ = &queue;
+  Transform& target = const_cast<Transform&>(t);
+  next_ = target.watches_;
+  target.watches_ = this;
+  if (t.moved_) Queue();
 }
 
-Transform::ReadPass::~ReadPass() { g_pass = 0; }
+void TransformWatch::Unlink() {
+  if (slot_ != kNotQueued) {
+    (*queue_)[slot_] = nullptr;
+    slot_ = kNotQueued;
+  }
+  if (transform_) {
+    TransformWatch** link = &const_cast<Transform*>(transform_)->watches_;
+    while (*link != this) link = &(*link)->next_;
+    *link = next_;
+  }
+  transform_ = nullptr;
+  next_ = nullptr;
+  queue_ = nullptr;
+}
 
-const Transform::Cache& Transform::Fresh() const {
-  if (g_pass != 0 && cache_.pass == g_pass) return cache_;
-  cache_.pass = g_pass;
-  const Transform* p = parent();
-  const Cache* up = p ? &p->Fresh() : nullptr;
-  const uint64_t parentVersion = up ? up->version : 0;
+void TransformWatch::Queue() {
+  if (slot_ != kNotQueued) return;
+  slot_ = queue_->size();
+  queue_->push_back(this);
+}
+
+const Transform& TransformWatch::Take() {
+  assert(transform_ && slot_ != kNotQueued && "Take is for a watch found on its queue");
+  slot_ = kNotQueued;
+  (void)transform_->Fresh();
+  return *transform_;
+}
+
+Transform::~Transform() {
+  while (watches_) watches_->Unlink();
+  Reparent(nullptr);
+  // Children outliving their parent's transform (never the case for scene objects, which
+  // free their children first) are left at the root.
+  for (Transform* c = firstChild_; c;) {
+    Transform* next = c->nextSibling_;
+    c->up_ = c->nextSibling_ = c->prevSibling_ = nullptr;
+    c = next;
+  }
+}
+
+void Transform::Moved() {
+  if (moved_) return;
+  moved_ = true;
+  for (TransformWatch* w = watches_; w; w = w->next_) w->Queue();
+  for (Transform* c = firstChild_; c; c = c->nextSibling_) c->Moved();
+}
+
+void Transform::Reparent(Transform* up) {
+  if (up_ != up) {
+    if (up_) {
+      (prevSibling_ ? prevSibling_->nextSibling_ : up_->firstChild_) = nextSibling_;
+      if (nextSibling_) nextSibling_->prevSibling_ = prevSibling_;
+      prevSibling_ = nextSibling_ = nullptr;
+    }
+    if (up) {
+      nextSibling_ = up->firstChild_;
+      if (nextSibling_) nextSibling_->prevSibling_ = this;
+      up->firstChild_ = this;
+    }
+  }
+  up_ = up;
+  // Moved() stops at a marked transform; a new parent must reach everything below.
+  moved_ = false;
+  Moved();
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+  if (p == position_) return;
+  position_ = p;
+  Moved();
+}
+
+void Transform::SetLocalRotation(const Quat& q) {
+  if (q == rotation_) return;
+  rotation_ = q;
+  Moved();
+}
+
+void Transform::SetLocalScale(const Vec3& s) {
+  if (s == scale_) return;
+  scale_ = s;
+  Moved();
+}
+
+const Transform::Cache& Transform::Rebuild() const {
+  const Cache* up = up_ ? &up_->Fresh() : nullptr;
   Cache& c = cache_;
-  if (c.version != 0 && c.parent == p && c.parentVersion == parentVersion && c.position == localPosition &&
-      c.rotation == localRotation && c.scale == localScale)
-    return c;
-  c.parent = p;
-  c.parentVersion = parentVersion;
-  c.position = localPosition;
-  c.rotation = localRotation;
-  c.scale = localScale;
   // T * R * S written out: the rotation's columns scaled, the position as the last column.
-  const glm::mat3 r = glm::mat3_cast(localRotation);
-  const glm::mat4 local(glm::vec4(r[0] * localScale.x, 0), glm::vec4(r[1] * localScale.y, 0),
-                        glm::vec4(r[2] * localScale.z, 0), glm::vec4(localPosition, 1));
+  const glm::mat3 r = glm::mat3_cast(rotation_);
+  const glm::mat4 local(glm::vec4(r[0] * scale_.x, 0), glm::vec4(r[1] * scale_.y, 0), glm::vec4(r[2] * scale_.z, 0),
+                        glm::vec4(position_, 1));
   if (up) {
     c.world = up->world * local;
-    c.worldRotation = glm::normalize(up->worldRotation * localRotation);
-    c.lossyScale = up->lossyScale * localScale;
+    c.worldRotation = glm::normalize(up->worldRotation * rotation_);
+    c.lossyScale = up->lossyScale * scale_;
   } else {
     c.world = local;
-    c.worldRotation = localRotation;
-    c.lossyScale = localScale;
+    c.worldRotation = rotation_;
+    c.lossyScale = scale_;
   }
   c.inverseBuilt = false;
   c.version = g_nextVersion++;
+  moved_ = false;
   return c;
 }
-
-uint64_t Transform::version() const { return Fresh().version; }
 
 const glm::mat4& Transform::localToWorld() const { return Fresh().world; }
 
@@ -69,19 +141,13 @@ const glm::mat4& Transform::worldToLocal() const {
 Vec3 Transform::position() const { return Vec3(Fresh().world[3]); }
 
 void Transform::SetPosition(const Vec3& world) {
-  if (Transform* p = parent())
-    localPosition = p->InverseTransformPoint(world);
-  else
-    localPosition = world;
+  SetLocalPosition(up_ ? up_->InverseTransformPoint(world) : world);
 }
 
 Quat Transform::rotation() const { return Fresh().worldRotation; }
 
 void Transform::SetRotation(const Quat& world) {
-  if (Transform* p = parent())
-    localRotation = glm::normalize(glm::inverse(p->rotation()) * world);
-  else
-    localRotation = glm::normalize(world);
+  SetLocalRotation(up_ ? glm::normalize(glm::inverse(up_->rotation()) * world) : glm::normalize(world));
 }
 
 Vec3 Transform::lossyScale() const { return Fresh().lossyScale; }
@@ -92,7 +158,7 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return Vec3(wor
 
 void Transform::RotateLocal(const Vec3& axis, float degrees) {
   if (glm::length(axis) < 1e-9f) return;
-  localRotation = glm::normalize(localRotation * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
+  SetLocalRotation(glm::normalize(rotation_ * glm::angleAxis(glm::radians(degrees), glm::normalize(axis))));
 }
 
 void Transform::RotateWorld(const Vec3& axis, float degrees) {

@@ -1,25 +1,69 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent.
 //
-// World values are cached. The local fields are plain data, so a write is noticed at the next
-// read of a world value or of version(): the cache then compares the local values, the parent
-// and the parent's version with what it was built from, and rebuilds (walking up the chain,
-// never down). A read of an unchanged transform costs one comparison per level of the chain.
+// Change tracking: every write goes through a setter. A write that changes a value marks this
+// transform and everything below it as moved, stopping at a transform already marked (below a
+// marked one everything is marked). World values are cached and rebuilt on the first read
+// after a mark, walking up the chain, never down; a read of an unmarked transform costs one
+// flag test. Systems that must learn what moved (the physics sync) link a TransformWatch
+// instead of reading every transform they care about.
 
 #include <glm/mat4x4.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
 namespace rd {
 
+class Transform;
+
+// A system's link to one transform. While linked, the watch is put on its queue (once, until
+// taken off) whenever the transform's world placement may have changed: a write to it or to
+// a transform above it, or a new parent. A watch linked to a transform already marked moved
+// is queued at once. The queue belongs to the system; it drains it with Take, which must be
+// called for every watch it finds there (skipping null entries, left by watches unlinked
+// while queued), then clears it. The queue keeps its capacity, so a steady frame allocates
+// nothing. Unlinked by Unlink, by its destruction or by the transform's.
+class TransformWatch {
+ public:
+  TransformWatch() = default;
+  ~TransformWatch() { Unlink(); }
+  TransformWatch(const TransformWatch&) = delete;
+  TransformWatch& operator=(const TransformWatch&) = delete;
+
+  void Link(const Transform& t, std::vector<TransformWatch*>& queue);
+  void Unlink();
+  const Transform* transform() const { return transform_; }
+  // Takes the watch off its queue and brings its transform's world values up to date (so
+  // that a later move is queued again).
+  const Transform& Take();
+
+ private:
+  friend class Transform;
+  static constexpr size_t kNotQueued = ~size_t{0};
+  void Queue();
+  const Transform* transform_ = nullptr;
+  TransformWatch* next_ = nullptr;  // the transform's other watches
+  std::vector<TransformWatch*>* queue_ = nullptr;
+  size_t slot_ = kNotQueued;
+};
+
 class Transform final : public Component {
  public:
-  Vec3 localPosition{0};
-  Quat localRotation{1, 0, 0, 0};
-  Vec3 localScale{1};
+  Transform() = default;
+  ~Transform() override;
+
+  const Vec3& localPosition() const { return position_; }
+  const Quat& localRotation() const { return rotation_; }
+  const Vec3& localScale() const { return scale_; }
+  // A write of the value already held changes nothing, not even the version.
+  void SetLocalPosition(const Vec3& p);
+  void SetLocalRotation(const Quat& q);
+  void SetLocalScale(const Vec3& s);
 
   Transform* parent() const { return up_; }
 
@@ -27,7 +71,7 @@ class Transform final : public Component {
   // values, to a parent's, or a new parent. Only equality means anything: two reads give the
   // same number exactly when nothing above changed in between. Never 0, unique across
   // transforms.
-  uint64_t version() const;
+  uint64_t version() const { return Fresh().version; }
 
   // The world values with their version, from one walk up the chain: for systems that read
   // several of them for many transforms each step.
@@ -42,25 +86,14 @@ class Transform final : public Component {
     return {c.version, c.world, c.worldRotation, c.lossyScale};
   }
 
-  // While a pass is open, each transform checks its chain at most once: for a system that
-  // reads many transforms and writes none (the physics sync reads every static collider's).
-  // Writing a transform while a pass is open is a programming error: the write may go unseen
-  // until the pass ends. Passes do not nest.
-  class ReadPass {
-   public:
-    ReadPass();
-    ~ReadPass();
-    ReadPass(const ReadPass&) = delete;
-    ReadPass& operator=(const ReadPass&) = delete;
-  };
-
   Vec3 position() const;
   void SetPosition(const Vec3& world);
   Quat rotation() const;
   void SetRotation(const Quat& world);
   Vec3 eulerAngles() const { return ToEuler(rotation()); }
   void SetEulerAngles(const Vec3& degrees) { SetRotation(FromEuler(degrees)); }
-  Vec3 localEulerAngles() const { return ToEuler(localRotation); }
+  Vec3 localEulerAngles() const { return ToEuler(rotation_); }
+  void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(FromEuler(degrees)); }
   Vec3 lossyScale() const;
 
   Vec3 forward() const { return rotation() * kForward; }
@@ -79,25 +112,34 @@ class Transform final : public Component {
 
  private:
   friend class SceneObject;
-  // The parent object's transform, kept by SceneObject as the parent changes: the world
-  // values are checked through it on every read, one load per level.
+  friend class TransformWatch;
+  // A new parent (kept by SceneObject, the only one that sets it).
+  void Reparent(Transform* up);
+  // Marks this transform and everything below it moved.
+  void Moved();
+
+  Vec3 position_{0};
+  Quat rotation_{1, 0, 0, 0};
+  Vec3 scale_{1};
+  // The parent object's transform: the world values are built through it, one load a level.
   Transform* up_ = nullptr;
-  // What the world values were derived from, and the values.
+  // The transforms whose parent this is, in no order: a move is passed down without touching
+  // the scene objects.
+  Transform* firstChild_ = nullptr;
+  Transform* nextSibling_ = nullptr;
+  Transform* prevSibling_ = nullptr;
+  mutable bool moved_ = true;  // the cache is out of date
+  TransformWatch* watches_ = nullptr;
   struct Cache {
-    uint64_t version = 0;  // 0: never built
-    uint64_t pass = 0;     // the read pass that last checked it
-    const Transform* parent = nullptr;
-    uint64_t parentVersion = 0;
-    Vec3 position{0};
-    Quat rotation{1, 0, 0, 0};
-    Vec3 scale{1};
+    uint64_t version = 0;
     glm::mat4 world{1};
     Quat worldRotation{1, 0, 0, 0};
     Vec3 lossyScale{1};
     glm::mat4 inverse{1};
     bool inverseBuilt = false;
   };
-  const Cache& Fresh() const;
+  const Cache& Fresh() const { return moved_ ? Rebuild() : cache_; }
+  const Cache& Rebuild() const;
   mutable Cache cache_;
 };
 

@@ -98,9 +98,9 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, const std::string
   dst->SetActive(src.activeSelf());
   Transform& st = src.transform();
   Transform& dt = dst->transform();
-  dt.localPosition = st.localPosition;
-  dt.localRotation = st.localRotation;
-  dt.localScale = st.localScale;
+  dt.SetLocalPosition(st.localPosition());
+  dt.SetLocalRotation(st.localRotation());
+  dt.SetLocalScale(st.localScale());
   map[const_cast<SceneObject*>(&src)] = dst.get();
   map[&st] = &dt;
   for (const auto& c : src.components()) {

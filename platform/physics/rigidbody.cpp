@@ -135,6 +135,7 @@ void Rigidbody::MovePosition(const Vec3& p) {
   }
   rec_->hasMovePosition = true;
   rec_->movePosition = p;
+  physics_->impl().Touch(rec_);
 }
 
 void Rigidbody::MoveRotation(const Quat& q) {
@@ -144,6 +145,7 @@ void Rigidbody::MoveRotation(const Quat& q) {
   }
   rec_->hasMoveRotation = true;
   rec_->moveRotation = glm::normalize(q);
+  physics_->impl().Touch(rec_);
 }
 
 Vec3 Rigidbody::velocity() const {

@@ -77,7 +77,7 @@ HumanoidRig BuildHumanoidRig(SceneObject& root, const HumanoidRigSettings& setti
     auto owned = std::make_unique<SceneObject>(p.name);
     SceneObject* o = owned.get();
     o->set_layer(layer);
-    o->transform().localPosition = p.position * k;
+    o->transform().SetLocalPosition(p.position * k);
     if (p.parent < 0)
       pelvis = std::move(owned);
     else

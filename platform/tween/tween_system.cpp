@@ -197,10 +197,10 @@ bool TweenSystem::Impl::Start(TweenRecord& r) {
         break;
       }
       case TweenKind::RotateBy:
-        r.qFrom = r.space == RotateSpace::Local ? tr->localRotation : tr->rotation();
+        r.qFrom = r.space == RotateSpace::Local ? tr->localRotation() : tr->rotation();
         break;
-      case TweenKind::Scale: r.from = Vec4(tr->localScale, 0); break;
-      case TweenKind::ScaleY: r.from.x = tr->localScale.y; break;
+      case TweenKind::Scale: r.from = Vec4(tr->localScale(), 0); break;
+      case TweenKind::ScaleY: r.from.x = tr->localScale().y; break;
       case TweenKind::Body:
         assert(hooks.position && "MoveBody needs the physics layer's body hooks (SetBodyHooks)");
         r.from = Vec4(hooks.position(*r.life.get()), 0);
@@ -232,13 +232,13 @@ bool TweenSystem::Impl::Apply(TweenRecord& r, float e) {
       case TweenKind::RotateBy: {
         Quat added = FromEuler(Vec3(r.to) * e);
         if (r.space == RotateSpace::Local)
-          tr->localRotation = glm::normalize(r.qFrom * added);
+          tr->SetLocalRotation(glm::normalize(r.qFrom * added));
         else
           tr->SetRotation(added * r.qFrom);
         break;
       }
-      case TweenKind::Scale: tr->localScale = Vec3(v); break;
-      case TweenKind::ScaleY: tr->localScale.y = v.x; break;
+      case TweenKind::Scale: tr->SetLocalScale(Vec3(v)); break;
+      case TweenKind::ScaleY: tr->SetLocalScale({tr->localScale().x, v.x, tr->localScale().z}); break;
       case TweenKind::Body:
         assert(hooks.movePosition && "MoveBody needs the physics layer's body hooks (SetBodyHooks)");
         hooks.movePosition(*r.life.get(), Vec3(r.from) + (Vec3(r.to) - Vec3(r.from)) * e);

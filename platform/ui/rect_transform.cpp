@@ -49,7 +49,7 @@ RectTransform::Placement RectTransform::Place(Vec2 screenSize) const {
   out.rect.max = out.rect.min + size;
 
   // Own scale about the pivot point, then the parent's map.
-  const Vec3& ls = transform().localScale;
+  const Vec3& ls = transform().localScale();
   const Vec2 s{ls.x, ls.y};
   out.offset = parent.offset + parent.scale * pivotPoint * (Vec2{1} - s);
   out.scale = parent.scale * s;

@@ -32,7 +32,7 @@ class FieldOfViewTest : public testing_physics::PhysicsTest {
 
   FieldOfView* Cone(float yaw = 0, float angle = 90, float resolution = 0.1f) {
     SceneObject* o = Object("Cone", {0, 0, 0});
-    o->transform().localRotation = FromEuler({0, yaw, 0});
+    o->transform().SetLocalRotation(FromEuler({0, yaw, 0}));
     auto* fov = o->AddComponent<FieldOfView>();
     fov->viewMeshFilter = o->AddComponent<MeshRenderer>();
     fov->viewRadius = 5;
@@ -91,7 +91,7 @@ TEST_F(FieldOfViewTest, RaysThatAllMissDrawTheFullSectorAsAFan) {
 
 TEST_F(FieldOfViewTest, MeshVerticesAreInTheConesOwnSpace) {
   FieldOfView* fov = Cone(90);
-  fov->transform().localPosition = {3, 0, 0};
+  fov->transform().SetLocalPosition({3, 0, 0});
   Frames(1);
   // Heading 90 + 45 in the world is local heading 45: the rightmost vertex.
   EXPECT_NEAR(glm::distance(fov->viewMesh.vertices.back(), Heading(45, 5)), 0, 1e-4);
@@ -185,7 +185,7 @@ TEST_F(FieldOfViewTest, TheSearchStartsOneFrameAfterTheFirstFrameAndResumesAfter
   ASSERT_EQ(fov->visibleTargets.size(), 1u);
 
   fov->object().SetActive(false);
-  target->object().transform().localPosition = {0, 0, -3};
+  target->object().transform().SetLocalPosition({0, 0, -3});
   fov->object().SetActive(true);
   Frames(2);
   EXPECT_TRUE(fov->visibleTargets.empty()) << "a cone switched off and on goes on searching";
@@ -259,7 +259,7 @@ TEST_F(DamagePlayerOnFovTest, ADeadPlayerIsNotHurtAgain) {
 }
 
 TEST_F(DamagePlayerOnFovTest, AnUnseenPlayerIsNotHurt) {
-  target->object().transform().localPosition = {0, 0, -3};
+  target->object().transform().SetLocalPosition({0, 0, -3});
   Until(2.05);
   EXPECT_EQ(health->HP(), 100);
 }

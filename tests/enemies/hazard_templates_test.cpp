@@ -57,7 +57,7 @@ class HazardTemplatesTest : public ::testing::Test {
   Rigidbody* Runner(Vec3 at) {
     SceneObject* o = world.CreateObject("Runner");
     o->set_layer(1);
-    o->transform().localPosition = at;
+    o->transform().SetLocalPosition(at);
     o->AddComponent<SphereCollider>()->set_radius(0.4f);
     auto* body = o->AddComponent<Rigidbody>();
     body->set_isKinematic(true);

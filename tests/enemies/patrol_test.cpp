@@ -29,7 +29,7 @@ class PatrolTest : public ::testing::Test {
   }
   SceneObject* Point(Vec3 at) {
     SceneObject* p = world.CreateObject("Point");
-    p->transform().localPosition = at;
+    p->transform().SetLocalPosition(at);
     return p;
   }
   // An enemy at the origin with its Health and an animation controller on a child.
@@ -162,7 +162,7 @@ class AggroTest : public PatrolTest {
  protected:
   AggroTest() {
     SceneObject* p = world.CreateObject("Player");
-    p->transform().localPosition = {0, 0, 10};
+    p->transform().SetLocalPosition({0, 0, 10});
     player = p->AddComponent<Player>();
   }
   AggroBehaviour* Chaser(bool patrolling = false) {
@@ -179,7 +179,7 @@ class AggroTest : public PatrolTest {
     e->SetActive(true);
     return aggro;
   }
-  void PlacePlayer(Vec3 at) { player->transform().localPosition = at; }
+  void PlacePlayer(Vec3 at) { player->transform().SetLocalPosition(at); }
   float Gap(const AggroBehaviour* a) const {
     return glm::distance(a->transform().position(), player->transform().position());
   }

@@ -20,13 +20,13 @@ TEST(PointsLaserTest, KeepsTheLineBetweenItsPointsEveryFrame) {
   laser->_startPoint = &a->transform();
   laser->_endPoint = &b->transform();
   laser->_line = line;
-  a->transform().localPosition = {1, 0, 0};
-  b->transform().localPosition = {4, 1, 2};
+  a->transform().SetLocalPosition({1, 0, 0});
+  b->transform().SetLocalPosition({4, 1, 2});
   world.Step(1.0 / 60);
   ASSERT_EQ(line->positionCount(), 2);
   EXPECT_EQ(line->GetPosition(0), Vec3(1, 0, 0));
   EXPECT_EQ(line->GetPosition(1), Vec3(4, 1, 2));
-  b->transform().localPosition = {-2, 0, 5};
+  b->transform().SetLocalPosition({-2, 0, 5});
   world.Step(1.0 / 60);
   EXPECT_EQ(line->GetPosition(0), Vec3(1, 0, 0));
   EXPECT_EQ(line->GetPosition(1), Vec3(-2, 0, 5));

@@ -64,11 +64,11 @@ TEST_F(TrapTest, SpinsOneTurnEveryFourSecondsTheNegativeWayAtMinusNinety) {
   trap->_angularSpeed = -90;
   trapObject->SetActive(true);
   Until(1);
-  EXPECT_LT(AngleBetween(blade->transform().localRotation, FromEuler({0, -90, 0})), 1.5f);
+  EXPECT_LT(AngleBetween(blade->transform().localRotation(), FromEuler({0, -90, 0})), 1.5f);
   Until(2);
-  EXPECT_LT(AngleBetween(blade->transform().localRotation, FromEuler({0, 180, 0})), 1.5f);
+  EXPECT_LT(AngleBetween(blade->transform().localRotation(), FromEuler({0, 180, 0})), 1.5f);
   Until(3);
-  EXPECT_LT(AngleBetween(blade->transform().localRotation, FromEuler({0, 90, 0})), 1.5f);
+  EXPECT_LT(AngleBetween(blade->transform().localRotation(), FromEuler({0, 90, 0})), 1.5f);
 }
 
 TEST_F(TrapTest, AZeroAxisDoesNotSpinEvenWithRotationsOn) {
@@ -78,7 +78,7 @@ TEST_F(TrapTest, AZeroAxisDoesNotSpinEvenWithRotationsOn) {
   log::LogCapture log;
   trapObject->SetActive(true);
   Until(1);
-  EXPECT_EQ(blade->transform().localRotation, kIdentity);
+  EXPECT_EQ(blade->transform().localRotation(), kIdentity);
   EXPECT_TRUE(log.errors.empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(TrapTest, ZeroSpeedsAreReportedOnceWithThePathAndTurnTheirPartOff) {
     SceneObject* o = fresh.CreateObject("Saw", parent);
     o->SetActive(false);
     SceneObject* end = fresh.CreateObject("End");
-    end->transform().localPosition = {2, 0, 0};
+    end->transform().SetLocalPosition({2, 0, 0});
     auto* t = o->AddComponent<Trap>();
     t->_objectToModify = &o->transform();
     t->_moveToTarget = &end->transform();

@@ -129,7 +129,7 @@ TEST(LookAtCameraTest, ABillboardFacesTheWayTheMainCameraFaces) {
   auto* main = world.CreateObject("Main Camera")->AddComponent<Camera>();
   main->transform().SetEulerAngles({40, 120, 0});
   auto* bar = world.CreateObject("Health Bar")->AddComponent<LookAtCamera>();
-  bar->transform().localPosition = {5, 1, -3};
+  bar->transform().SetLocalPosition({5, 1, -3});
   world.Step(kFrame);
   EXPECT_LT(AngleBetween(bar->transform().forward(), main->transform().forward()), 1e-3f);
   EXPECT_LT(AngleBetween(bar->transform().up(), Vec3(0, 1, 0)), 90.0f);

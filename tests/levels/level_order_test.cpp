@@ -158,17 +158,17 @@ TEST(Shuffle, ShortListsDrawNothing) {
 TEST(ResetTransformation, ZeroesTheWorldPositionBelowAMovedParent) {
   World world;
   SceneObject* parent = world.CreateObject("parent");
-  parent->transform().localPosition = Vec3(3, 4, 5);
-  parent->transform().localScale = Vec3(2);
+  parent->transform().SetLocalPosition(Vec3(3, 4, 5));
+  parent->transform().SetLocalScale(Vec3(2));
   SceneObject* child = world.CreateObject("child", parent);
-  child->transform().localPosition = Vec3(1, 1, 1);
-  child->transform().localRotation = glm::angleAxis(0.5f, Vec3(0, 1, 0));
-  child->transform().localScale = Vec3(3);
+  child->transform().SetLocalPosition(Vec3(1, 1, 1));
+  child->transform().SetLocalRotation(glm::angleAxis(0.5f, Vec3(0, 1, 0)));
+  child->transform().SetLocalScale(Vec3(3));
   ExtensionMethods::ResetTransformation(child->transform());
   const Vec3 p = child->transform().position();
   EXPECT_NEAR(glm::length(p), 0.0f, 1e-5f);
-  EXPECT_EQ(child->transform().localRotation, Quat(1, 0, 0, 0));
-  EXPECT_EQ(child->transform().localScale, Vec3(1));
+  EXPECT_EQ(child->transform().localRotation(), Quat(1, 0, 0, 0));
+  EXPECT_EQ(child->transform().localScale(), Vec3(1));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(ArmTest, ASwingingArmSpinsSteadilyAndStaysPinnedToItsParent) {
   test::SetField(*swing, "_turn", -1.0f);
   SceneObject* a = Add(std::move(arm), shoulder);
   Frames(50);  // one second
-  EXPECT_EQ(a->transform().localPosition, Vec3(0));
+  EXPECT_EQ(a->transform().localPosition(), Vec3(0));
   EXPECT_TRUE(ApproxEqual(a->transform().forward(), Vec3(-1, 0, 0)));  // a quarter turn, the other way
 }
 
@@ -40,7 +40,7 @@ TEST_F(ArmTest, ASlashingArmRocksAboutItsStartWithinTheAmplitudeSum) {
     Frames(1);
     const Vec3 f = a->transform().forward();
     widest = std::max(widest, std::abs(std::atan2(f.x, f.z)) * 180 / 3.14159265f);
-    ASSERT_EQ(a->transform().localPosition, Vec3(0));
+    ASSERT_EQ(a->transform().localPosition(), Vec3(0));
   }
   // Steps of at most 2 degrees along a sine of period ~1 s: the arm swings tens of degrees
   // and comes back rather than spinning away.

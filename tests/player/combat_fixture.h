@@ -106,7 +106,7 @@ class CombatTest : public ::testing::Test {
   // Detached objects: fields are set before the components are created, as a scene load does.
   static std::unique_ptr<SceneObject> Detached(const std::string& name, Vec3 position, int layer = 0) {
     auto o = std::make_unique<SceneObject>(name);
-    o->transform().localPosition = position;
+    o->transform().SetLocalPosition(position);
     o->set_layer(layer);
     return o;
   }

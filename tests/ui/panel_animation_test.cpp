@@ -30,14 +30,14 @@ class PanelPopTest : public ::testing::Test {
     panel->AddComponent<Pop>();
     return panel;
   }
-  float Height(SceneObject* panel) const { return panel->transform().localScale.y; }
+  float Height(SceneObject* panel) const { return panel->transform().localScale().y; }
   World world;
 };
 
 TEST_F(PanelPopTest, ShowingAPanelGrowsItFromAFlatLineAndShowingItAgainReplays) {
   SceneObject* panel = Panel<SettingsPopupTwener>();
   panel->SetActive(true);
-  EXPECT_EQ(panel->transform().localScale, Vec3(1, 0, 1));
+  EXPECT_EQ(panel->transform().localScale(), Vec3(1, 0, 1));
   Frames(0.4);
   EXPECT_GT(Height(panel), 0.5f);
   Frames(0.42);

@@ -16,6 +16,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/transform.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/detail/geometry.h"
 
@@ -74,35 +75,44 @@ struct ColliderRec {
   int child = -1;
   Pose world;  // static colliders: the shape frame as last placed
   uint64_t seen = 0;  // the transform's version when last placed or followed
+  struct Watch : TransformWatch {
+    ColliderRec* rec = nullptr;
+  } watch;  // on Impl::movedColliders
 };
 
 struct BodyRec {
-  Impl* impl = nullptr;
-  Rigidbody* rb = nullptr;
+  // What every pose sync reads first, together.
+  struct Watch : TransformWatch {
+    BodyRec* rec = nullptr;
+  } watch;  // on Impl::movedBodies
   const Transform* transform = nullptr;  // the body's
-  uint32_t serial = 0;
-  size_t index = 0;
+  uint64_t seen = 0;   // the transform's version when last placed or written
   bool dirty = false;
   bool inWorld = false;
-  int depth = 0;
-  std::unique_ptr<btRigidBody> bt;
-  std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderRec*> solids;
-  std::vector<ColliderRec*> triggers;
-  std::vector<JointRec*> joints;  // built joints that use this body
-  Vec3 com{0};                    // centre of mass in the pivot frame
-  float halfMinExtent = 0;
   bool kinematic = false;  // as built
   bool hasMovePosition = false;
   bool hasMoveRotation = false;
+  bool moved = false;    // a kinematic move to write to the transform after the step
+  bool touched = false;  // listed in Impl::touchedBodies
+  bool hasWritten = false;
+  std::unique_ptr<btRigidBody> bt;
+  std::vector<ColliderRec*> solids;
+  std::vector<ColliderRec*> triggers;
+  Vec3 com{0};  // centre of mass in the pivot frame
+
+  Impl* impl = nullptr;
+  Rigidbody* rb = nullptr;
+  uint32_t serial = 0;
+  size_t index = 0;
+  int depth = 0;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<JointRec*> joints;  // built joints that use this body
+  float halfMinExtent = 0;
   Vec3 movePosition{0};
   Quat moveRotation{1, 0, 0, 0};
-  bool moved = false;  // a kinematic move to write to the transform after the step
-  Pose target;         // kinematic pivot pose of this step
+  Pose target;             // kinematic pivot pose of this step
   Vec3 velocityBefore{0};  // dynamic: linear velocity before this step's solver
-  Pose written;        // dynamic: pivot pose last written to the transform
-  bool hasWritten = false;
-  uint64_t seen = 0;   // the transform's version when last placed or written
+  Pose written;            // dynamic: pivot pose last written to the transform
 };
 
 struct JointRec {
@@ -187,7 +197,15 @@ struct Impl {
   std::vector<BodyRec*> scratchBodies;
   std::vector<JointRec*> scratchJoints;
   std::vector<BodyRec*> writeOrder;  // bodies, parents before children
+  std::vector<BodyRec*> dynamicOrder;  // the dynamic ones, in the same order
   bool writeOrderDirty = false;
+  bool anyKinematicMove = false;  // a kinematic body moved by MovePosition this step
+  // Watches of the records whose transform moved since the last pose sync.
+  std::vector<TransformWatch*> movedColliders;
+  std::vector<TransformWatch*> movedBodies;
+  // Bodies to place at the next pose sync: moved, a child collider moved, or a move asked.
+  std::vector<BodyRec*> touchedBodies;
+  uint64_t layerEpoch = 0;  // SceneObject::layerEpoch() at the last look at layers
   // What the last pose sync placed from transforms (for tests and benchmarks).
   struct Placed {
     int statics = 0;
@@ -232,8 +250,11 @@ struct Impl {
   // --- stepping
   void Simulate(float dt);
   void SyncPoses(bool beforeStep);
-  void SyncStatics();
-  void SyncBodies(bool beforeStep);
+  void SyncLayers();
+  void PlaceStatic(ColliderRec* r, const Transform& t);
+  void SyncBody(BodyRec* b, bool beforeStep);
+  void Touch(BodyRec* b);
+  void RefreshOrders();
   // Whether the collider's built shape still fits its transform's scale.
   bool Rescaled(const ColliderRec* r, const Vec3& lossyScale) const;
   void PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds = true);

@@ -93,6 +93,8 @@ ColliderRec* Impl::Add(Collider& c) {
   raw->transform = &c.transform();
   raw->sceneObject = &c.object();
   raw->serial = nextSerial++;
+  raw->watch.rec = raw;
+  raw->watch.Link(*raw->transform, movedColliders);
   return raw;
 }
 
@@ -114,6 +116,8 @@ BodyRec* Impl::Add(Rigidbody& rb) {
   raw->rb = &rb;
   raw->transform = &rb.transform();
   raw->serial = nextSerial++;
+  raw->watch.rec = raw;
+  raw->watch.Link(*raw->transform, movedBodies);
   writeOrderDirty = true;
   InvalidateSubtree(rb);
   return raw;
@@ -130,6 +134,7 @@ void Impl::Remove(BodyRec* b) {
     r->body = nullptr;
     Invalidate(r);
   }
+  if (b->touched) EraseValue(touchedBodies, b);
   DropRecord(bodies, b);
   writeOrderDirty = true;
 }
@@ -159,6 +164,7 @@ void Impl::Invalidate(ColliderRec* r) {
   r->built = false;
   r->dirty = true;
   dirtyColliders.push_back(r);
+  if (!r->watch.transform()) r->watch.Link(*r->transform, movedColliders);
 }
 
 void Impl::Invalidate(BodyRec* b) {

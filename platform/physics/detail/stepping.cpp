@@ -51,143 +51,181 @@ void Impl::PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds) {
   }
 }
 
-// Only what changed is placed: a static collider or a body whose transform version is the one
-// seen at the last placement is left alone (a level's static scenery costs one version read
-// each). Layers are compared every time: they are cheap and have no version. Flags and shape
-// fields need no look: their setters rebuild the record at once.
+// Only what moved is placed: the transforms' watches queue the records whose transform (or a
+// transform above it) was written since the last look, so still scenery costs nothing. Layers
+// are looked at only after some object's layer changed. Flags and shape fields need no look:
+// their setters rebuild the record at once.
 void Impl::SyncPoses(bool beforeStep) {
   placed = {};
-  {
-    // Reading only: the writes below go to Bullet, never to a transform.
-    Transform::ReadPass reading;
-    SyncStatics();
-    SyncBodies(beforeStep);
+  SyncLayers();
+  for (size_t i = 0; i < movedColliders.size(); ++i) {
+    TransformWatch* w = movedColliders[i];
+    if (!w) continue;
+    const Transform& t = w->Take();
+    ColliderRec* r = static_cast<ColliderRec::Watch*>(w)->rec;
+    if (r->dirty) continue;
+    if (r->body && r->onBodyObject) {
+      // The body's own watch covers it until the collider is rebuilt.
+      r->watch.Unlink();
+    } else if (r->body) {
+      Touch(r->body);
+    } else if (r->object) {
+      PlaceStatic(r, t);
+    }
   }
+  movedColliders.clear();
+  for (size_t i = 0; i < movedBodies.size(); ++i) {
+    TransformWatch* w = movedBodies[i];
+    if (!w) continue;
+    w->Take();
+    BodyRec* b = static_cast<BodyRec::Watch*>(w)->rec;
+    // Placed now, while its transform is fresh in the cache, unless it waits in the list.
+    if (!b->touched && !b->dirty && b->inWorld) SyncBody(b, beforeStep);
+  }
+  movedBodies.clear();
+  if (beforeStep)
+    for (BodyRec* b : dynamicOrder)
+      if (b->inWorld) b->velocityBefore = ToVec(b->bt->getLinearVelocity());
+  // A move asked for is made by the step: its body stays listed until then.
+  size_t kept = 0;
+  for (size_t i = 0; i < touchedBodies.size(); ++i) {
+    BodyRec* b = touchedBodies[i];
+    if (!b->dirty && b->inWorld) SyncBody(b, beforeStep);
+    if (!beforeStep && (b->hasMovePosition || b->hasMoveRotation))
+      touchedBodies[kept++] = b;
+    else
+      b->touched = false;
+  }
+  touchedBodies.resize(kept);
   if (!dirtyColliders.empty() || !dirtyBodies.empty() || !dirtyJoints.empty()) Sync();
 }
 
-void Impl::SyncStatics() {
+void Impl::Touch(BodyRec* b) {
+  if (b->touched) return;
+  b->touched = true;
+  touchedBodies.push_back(b);
+}
+
+void Impl::SyncLayers() {
+  const uint64_t epoch = SceneObject::layerEpoch();
+  if (epoch == layerEpoch) return;
+  layerEpoch = epoch;
   for (auto& up : colliders) {
     ColliderRec* r = up.get();
-    if (r->dirty || r->body || !r->object) continue;
-    if (r->sceneObject->layer() != r->layer) {
+    if (r->dirty || r->sceneObject->layer() == r->layer) continue;
+    if (r->body)
+      Invalidate(r->body);
+    else
       Invalidate(r);
-      continue;
-    }
-    const Collider& c = *r->collider;
-    const Transform::WorldState state = r->transform->worldState();
-    if (state.version == r->seen) continue;
-    r->seen = state.version;
-    if (!Rescaled(r, state.lossyScale)) {
-      Invalidate(r);
-      continue;
-    }
-    ++placed.statics;
-    Pose w = ShapeFrame(c);
-    if (w.position != r->world.position || w.rotation != r->world.rotation) {
-      r->world = w;
-      r->object->setWorldTransform(ToBt(w));
-      r->object->setInterpolationWorldTransform(r->object->getWorldTransform());
-      dynamics.updateSingleAabb(r->object.get());
-    }
   }
 }
 
-void Impl::SyncBodies(bool beforeStep) {
-  for (auto& up : bodies) {
-    BodyRec* b = up.get();
-    if (b->dirty || !b->inWorld) continue;
-    Rigidbody& rb = *b->rb;
-    const Transform::WorldState state = b->transform->worldState();
-    const uint64_t version = state.version;
-    const bool changed = version != b->seen;
-    // Flags and layers each step; a collider's scale only when its transform changed (the
-    // body's own colliders share the body's transform).
-    bool stale = b->kinematic != rb.isKinematic_;
-    for (size_t k = 0; k < b->solids.size() + b->triggers.size() && !stale; ++k) {
-      ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
-      stale = r->sceneObject->layer() != r->layer;
-      if (stale) break;
-      if (r->onBodyObject)
-        stale = changed && !Rescaled(r, state.lossyScale);
-      else if (const Transform::WorldState own = r->transform->worldState(); own.version != r->seen)
-        stale = !Rescaled(r, own.lossyScale);
-    }
+void Impl::PlaceStatic(ColliderRec* r, const Transform& t) {
+  const Transform::WorldState state = t.worldState();
+  if (state.version == r->seen) return;
+  r->seen = state.version;
+  if (!Rescaled(r, state.lossyScale)) {
+    Invalidate(r);
+    return;
+  }
+  ++placed.statics;
+  const Pose w = ShapeFrame(*r->collider);
+  if (w.position == r->world.position && w.rotation == r->world.rotation) return;
+  r->world = w;
+  r->object->setWorldTransform(ToBt(w));
+  r->object->setInterpolationWorldTransform(r->object->getWorldTransform());
+  dynamics.updateSingleAabb(r->object.get());
+}
+
+void Impl::SyncBody(BodyRec* b, bool beforeStep) {
+  const Transform::WorldState state = b->transform->worldState();
+  const uint64_t version = state.version;
+  const bool changed = version != b->seen;
+  // A collider's scale only when its transform changed (the body's own colliders share the
+  // body's transform).
+  for (size_t k = 0; k < b->solids.size() + b->triggers.size(); ++k) {
+    ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
+    bool stale = false;
+    if (r->onBodyObject)
+      stale = changed && !Rescaled(r, state.lossyScale);
+    else if (const Transform::WorldState own = r->transform->worldState(); own.version != r->seen)
+      stale = !Rescaled(r, own.lossyScale);
     if (stale) {
       Invalidate(b);
-      continue;
+      return;
     }
-    if (beforeStep && !b->kinematic) b->velocityBefore = ToVec(b->bt->getLinearVelocity());
-    const Pose fromTransform{Vec3(state.matrix[3]), state.rotation};
-    const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
-    bool moved = false;  // the pivot was placed anew
-    Pose pivot;
-    if (b->kinematic) {
-      if (beforeStep || !hasMove) {
-        b->moved = hasMove;
-        if (changed || hasMove) {
-          pivot = fromTransform;
-          if (b->hasMovePosition) pivot.position = b->movePosition;
-          if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
-          if (beforeStep) b->hasMovePosition = b->hasMoveRotation = false;
-          if (beforeStep && hasMove) {
-            const Pose current = PivotPose(b);
-            if (glm::length(pivot.position - current.position) > b->halfMinExtent) Sweep(b, current, pivot);
-          }
-          b->target = pivot;
-          // The interpolation pose stays where the body was: the step derives the body's
-          // velocity from the move.
-          b->bt->setWorldTransform(btTransform(ToBt(pivot.rotation), ToBt(pivot.Apply(b->com))));
-          // The step updates the bounds of what is awake; queries before it need them now.
-          if (!beforeStep) dynamics.updateSingleAabb(b->bt.get());
-          moved = true;
-        }
-      }
-    } else if (beforeStep && hasMove) {
-      pivot = PivotPose(b);
-      if (b->hasMovePosition) pivot.position = b->movePosition;
-      if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
-      b->hasMovePosition = b->hasMoveRotation = false;
-      Teleport(b, pivot);
-    } else if (changed) {
-      // Written from outside since the last step, or moved with a parent: a teleport unless
-      // it is where physics last put it.
-      if (!NearlyEqual(fromTransform, b->written, kTeleportDistance, kTeleportTurn)) Teleport(b, fromTransform);
-    }
-    if (changed || moved) ++placed.bodies;
-    b->seen = version;
-
-    // Colliders on child objects follow those objects.
-    bool childMoved = false;
-    bool triggersMoved = moved;
-    Pose inverse;
-    bool haveInverse = false;
-    auto follow = [&](ColliderRec* r) {
-      if (r->onBodyObject) return false;
-      const uint64_t v = r->transform->version();
-      if (v == r->seen) return false;
-      r->seen = v;
-      if (!haveInverse) {
-        inverse = fromTransform.Inverse();
-        haveInverse = true;
-      }
-      Pose rel = inverse * ShapeFrame(*r->collider);
-      if (NearlyEqual(rel, r->rel, 1e-6f, 1e-8f)) return false;
-      r->rel = rel;
-      return true;
-    };
-    for (ColliderRec* r : b->solids) {
-      if (!follow(r)) continue;
-      b->compound->updateChildTransform(r->child, ToBt(Pose{r->rel.position - b->com, r->rel.rotation}), false);
-      childMoved = true;
-    }
-    if (childMoved) {
-      b->compound->recalculateLocalAabb();
-      dynamics.updateSingleAabb(b->bt.get());
-    }
-    for (ColliderRec* r : b->triggers) triggersMoved = follow(r) || triggersMoved;
-    if (triggersMoved && !b->triggers.empty()) PlaceAttached(b, moved ? pivot : PivotPose(b), !beforeStep);
   }
+  const Pose fromTransform{Vec3(state.matrix[3]), state.rotation};
+  const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
+  bool moved = false;  // the pivot was placed anew
+  Pose pivot;
+  if (b->kinematic) {
+    if (beforeStep || !hasMove) {
+      b->moved = hasMove;
+      anyKinematicMove = anyKinematicMove || hasMove;
+      if (changed || hasMove) {
+        pivot = fromTransform;
+        if (b->hasMovePosition) pivot.position = b->movePosition;
+        if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
+        if (beforeStep) b->hasMovePosition = b->hasMoveRotation = false;
+        if (beforeStep && hasMove) {
+          const Pose current = PivotPose(b);
+          if (glm::length(pivot.position - current.position) > b->halfMinExtent) Sweep(b, current, pivot);
+        }
+        b->target = pivot;
+        // The interpolation pose stays where the body was: the step derives the body's
+        // velocity from the move.
+        b->bt->setWorldTransform(btTransform(ToBt(pivot.rotation), ToBt(pivot.Apply(b->com))));
+        // The step updates the bounds of what is awake; queries before it need them now.
+        if (!beforeStep) dynamics.updateSingleAabb(b->bt.get());
+        moved = true;
+      }
+    }
+  } else if (beforeStep && hasMove) {
+    pivot = PivotPose(b);
+    if (b->hasMovePosition) pivot.position = b->movePosition;
+    if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
+    b->hasMovePosition = b->hasMoveRotation = false;
+    Teleport(b, pivot);
+  } else if (changed) {
+    // Written from outside since the last step, or moved with a parent: a teleport unless
+    // it is where physics last put it.
+    if (!NearlyEqual(fromTransform, b->written, kTeleportDistance, kTeleportTurn)) Teleport(b, fromTransform);
+  }
+  if (changed || moved) ++placed.bodies;
+  b->seen = version;
+  if (!beforeStep && hasMove) Touch(b);  // the move waits for the step
+
+  // Colliders on child objects follow those objects.
+  bool childMoved = false;
+  bool triggersMoved = moved;
+  Pose inverse;
+  bool haveInverse = false;
+  auto follow = [&](ColliderRec* r) {
+    if (r->onBodyObject) return false;
+    const uint64_t v = r->transform->version();
+    if (v == r->seen) return false;
+    r->seen = v;
+    if (!haveInverse) {
+      inverse = fromTransform.Inverse();
+      haveInverse = true;
+    }
+    Pose rel = inverse * ShapeFrame(*r->collider);
+    if (NearlyEqual(rel, r->rel, 1e-6f, 1e-8f)) return false;
+    r->rel = rel;
+    return true;
+  };
+  for (ColliderRec* r : b->solids) {
+    if (!follow(r)) continue;
+    b->compound->updateChildTransform(r->child, ToBt(Pose{r->rel.position - b->com, r->rel.rotation}), false);
+    childMoved = true;
+  }
+  if (childMoved) {
+    b->compound->recalculateLocalAabb();
+    dynamics.updateSingleAabb(b->bt.get());
+  }
+  for (ColliderRec* r : b->triggers) triggersMoved = follow(r) || triggersMoved;
+  if (triggersMoved && !b->triggers.empty()) PlaceAttached(b, moved ? pivot : PivotPose(b), !beforeStep);
 }
 
 bool Impl::Rescaled(const ColliderRec* r, const Vec3& scale) const {
@@ -241,16 +279,26 @@ void Impl::Sweep(BodyRec* b, const Pose& from, const Pose& to) {
   }
 }
 
+void Impl::RefreshOrders() {
+  if (!writeOrderDirty) return;
+  writeOrder.clear();
+  for (auto& b : bodies) writeOrder.push_back(b.get());
+  std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyRec* x, const BodyRec* y) {
+    return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
+  });
+  dynamicOrder.clear();
+  for (BodyRec* b : writeOrder)
+    if (!b->kinematic) dynamicOrder.push_back(b);
+  writeOrderDirty = false;
+}
+
+// Parents before children: writing a parent carries its children along, so each child is
+// written after.
 void Impl::WriteBack() {
-  if (writeOrderDirty) {
-    writeOrder.clear();
-    for (auto& b : bodies) writeOrder.push_back(b.get());
-    std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyRec* x, const BodyRec* y) {
-      return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
-    });
-    writeOrderDirty = false;
-  }
-  for (BodyRec* b : writeOrder) {
+  RefreshOrders();
+  const std::vector<BodyRec*>& order = anyKinematicMove ? writeOrder : dynamicOrder;
+  anyKinematicMove = false;
+  for (BodyRec* b : order) {
     if (!b->inWorld) continue;
     Transform& t = b->rb->transform();
     if (b->kinematic) {
@@ -273,6 +321,7 @@ void Impl::WriteBack() {
 void Impl::Simulate(float dt) {
   sweepSamples.clear();
   Sync();
+  RefreshOrders();
   SyncPoses(true);
   if (dt > 0) dynamics.stepSimulation(dt, 0);
   WriteBack();

@@ -209,9 +209,9 @@ class SceneReader {
       o.SetActive(it->get<bool>());
     }
     Transform& t = o.transform();
-    if (d.contains("position")) t.localPosition = Vec3At(d, "position", path, scope);
-    if (d.contains("rotation")) t.localRotation = FromEuler(Vec3At(d, "rotation", path, scope));
-    if (d.contains("scale")) t.localScale = Vec3At(d, "scale", path, scope);
+    if (d.contains("position")) t.SetLocalPosition(Vec3At(d, "position", path, scope));
+    if (d.contains("rotation")) t.SetLocalRotation(FromEuler(Vec3At(d, "rotation", path, scope)));
+    if (d.contains("scale")) t.SetLocalScale(Vec3At(d, "scale", path, scope));
   }
 
   void AddChildren(const Document& d, const std::string& path, Scope& scope, int depth, SceneObject& o) {

@@ -60,8 +60,8 @@ class AnimatorTest : public ::testing::Test {
     root = world.CreateObject("Rig");
     for (int i = 0; i < kBoneCount; ++i) {
       SceneObject* part = world.CreateObject("Part" + std::to_string(i), root);
-      part->transform().localPosition = Vec3(0.1f * i, 1.0f + 0.2f * i, 0);
-      part->transform().localRotation = FromEuler({0, 10.0f * i, 0});
+      part->transform().SetLocalPosition(Vec3(0.1f * i, 1.0f + 0.2f * i, 0));
+      part->transform().SetLocalRotation(FromEuler({0, 10.0f * i, 0}));
       bones[static_cast<size_t>(i)] = &part->transform();
     }
     animator = root->AddComponent<Animator>();
@@ -76,13 +76,13 @@ class AnimatorTest : public ::testing::Test {
   Transform& bone(Bone b) { return *bones[static_cast<size_t>(b)]; }
   // Turn of a bone away from its rest rotation, degrees.
   float TurnFromRest(Bone b) {
-    return AngleBetween(bone(b).localRotation, rest[static_cast<size_t>(b)].rotation);
+    return AngleBetween(bone(b).localRotation(), rest[static_cast<size_t>(b)].rotation);
   }
 
   std::array<BoneState, kBoneCount> Snapshot() {
     std::array<BoneState, kBoneCount> s;
     for (size_t i = 0; i < s.size(); ++i)
-      s[i] = {bones[i]->localPosition, bones[i]->localRotation, bones[i]->localScale};
+      s[i] = {bones[i]->localPosition(), bones[i]->localRotation(), bones[i]->localScale()};
     return s;
   }
 
@@ -98,7 +98,7 @@ TEST_F(AnimatorTest, StartsInIdleAndBreathes) {
   float lowest = 1e9f, highest = -1e9f;
   for (int i = 0; i < 180; ++i) {  // one breath
     world.Step(kFrame);
-    const float s = bone(Bone::Torso).localScale.y;
+    const float s = bone(Bone::Torso).localScale().y;
     lowest = std::min(lowest, s);
     highest = std::max(highest, s);
   }
@@ -175,13 +175,13 @@ TEST_F(AnimatorTest, StretchFloatScalesTheCrouch) {
     animator->SetFloat(kStretch, c.stretch);
     Run(0.3);
     ASSERT_EQ(animator->currentState(), "Stretch") << c.stretch;
-    const float drop = rest[0].position.y - bone(Bone::Pelvis).localPosition.y;
+    const float drop = rest[0].position.y - bone(Bone::Pelvis).localPosition().y;
     EXPECT_NEAR(drop, c.drop, 0.015f) << c.stretch;  // idle breathing rides on top
   }
   animator->SetFloat(kStretch, 0);
   Run(0.3);
   EXPECT_EQ(animator->currentState(), "Idle");
-  EXPECT_NEAR(bone(Bone::Pelvis).localPosition.y, rest[0].position.y, 0.015f);
+  EXPECT_NEAR(bone(Bone::Pelvis).localPosition().y, rest[0].position.y, 0.015f);
 }
 
 TEST_F(AnimatorTest, DisabledControllerLeavesTheRigUntouched) {
@@ -201,11 +201,11 @@ TEST_F(AnimatorTest, DisabledControllerLeavesTheRigUntouched) {
 
 TEST_F(AnimatorTest, EmptyBoneSlotsAreSkipped) {
   animator->bones[static_cast<size_t>(Bone::Head)] = nullptr;
-  bone(Bone::Head).localScale = Vec3(3);
+  bone(Bone::Head).SetLocalScale(Vec3(3));
   animator->SetTrigger(kDash);
   Run(0.1);
-  EXPECT_EQ(bone(Bone::Head).localScale, Vec3(3));
-  EXPECT_EQ(bone(Bone::Head).localRotation, rest[static_cast<size_t>(Bone::Head)].rotation);
+  EXPECT_EQ(bone(Bone::Head).localScale(), Vec3(3));
+  EXPECT_EQ(bone(Bone::Head).localRotation(), rest[static_cast<size_t>(Bone::Head)].rotation);
 }
 
 TEST_F(AnimatorTest, InstantiatedRigIsDrivenByItsOwnController) {
@@ -243,7 +243,7 @@ TEST_F(AnimatorTest, FaultsInGraphDataAreLoggedWithTheirPlace) {
 TEST(AnimatorRoot, WithoutBonesTapPopsTheObjectOnTopOfItsOwnMotion) {
   World world;
   SceneObject* hand = world.CreateObject("Hand");
-  hand->transform().localScale = Vec3(2);
+  hand->transform().SetLocalScale(Vec3(2));
   auto* animator = hand->AddComponent<Animator>();
   animator->unscaledTime = true;
   world.clock().timeScale = 0;  // a paused game: the menu hand still taps
@@ -252,14 +252,14 @@ TEST(AnimatorRoot, WithoutBonesTapPopsTheObjectOnTopOfItsOwnMotion) {
   animator->SetTrigger(kOnTap);
   float peak = 0;
   for (int i = 0; i < 30; ++i) {
-    hand->transform().localPosition.x += 1;  // moved by someone else every frame
+    hand->transform().SetLocalPosition(hand->transform().localPosition() + Vec3(1, 0, 0));  // moved by someone else every frame
     world.Step(kFrame);
-    peak = std::max(peak, hand->transform().localScale.x);
+    peak = std::max(peak, hand->transform().localScale().x);
   }
   EXPECT_GT(peak, 2.0f * 1.2f);
   EXPECT_EQ(animator->currentState(), "Idle");
-  EXPECT_NEAR(hand->transform().localScale.x, 2.0f, 1e-4f);
-  EXPECT_NEAR(hand->transform().localPosition.x, 30.0f, 0.02f) << "only idle's bob is added";
+  EXPECT_NEAR(hand->transform().localScale().x, 2.0f, 1e-4f);
+  EXPECT_NEAR(hand->transform().localPosition().x, 30.0f, 0.02f) << "only idle's bob is added";
 }
 
 }  // namespace

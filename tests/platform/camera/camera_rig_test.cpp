@@ -51,9 +51,9 @@ class CameraRigTest : public ::testing::Test {
 TEST_F(CameraRigTest, WithoutDampingTheMainCameraTakesTheLiveCameraExactly) {
   vcam->lens.fieldOfView = 45;
   for (int i = 0; i < 10; ++i) {
-    player->localPosition = Vec3(1.5f * i, 0.2f * i, -3.0f * i);
+    player->SetLocalPosition(Vec3(1.5f * i, 0.2f * i, -3.0f * i));
     world.Step(kFrame);
-    const Vec3 expected = player->localPosition + Vec3(0, 8, -6);
+    const Vec3 expected = player->localPosition() + Vec3(0, 8, -6);
     EXPECT_EQ(vcam->transform().position(), expected) << i;
     EXPECT_EQ(main->transform().position(), expected) << i;
   }
@@ -71,13 +71,13 @@ TEST_F(CameraRigTest, OffsetTurnsWithTheCameraHeadingUnlessWorldSpace) {
     vcam->body.worldSpaceOffset = c.worldSpace;
     vcam->body.xDamping = vcam->body.zDamping = 1;  // the frame holds for damping too
     vcam->transform().SetEulerAngles({50, 90, 0});
-    player->localPosition = Vec3(3, 0, 4);
+    player->SetLocalPosition(Vec3(3, 0, 4));
     vcam->SnapToTarget();
     world.Step(kFrame);
-    ExpectNear(vcam->transform().position() - player->localPosition, c.expected, 1e-4f);
-    player->localPosition.z += 10;  // a move along the camera's right axis when turned
+    ExpectNear(vcam->transform().position() - player->localPosition(), c.expected, 1e-4f);
+    player->SetLocalPosition(player->localPosition() + Vec3(0, 0, 10));  // a move along the camera's right axis when turned
     Run(1.0);
-    ExpectNear(vcam->transform().position() - player->localPosition, c.expected, 0.11f);
+    ExpectNear(vcam->transform().position() - player->localPosition(), c.expected, 0.11f);
   }
 }
 
@@ -85,7 +85,7 @@ TEST_F(CameraRigTest, DampingLagsThenConverges) {
   vcam->body.xDamping = vcam->body.yDamping = vcam->body.zDamping = 0.5f;
   world.Step(kFrame);  // settles on the target: desired == current, nothing to close
   const Vec3 start = vcam->transform().position();
-  player->localPosition = Vec3(10, 0, 0);
+  player->SetLocalPosition(Vec3(10, 0, 0));
   world.Step(kFrame);
   const float moved = vcam->transform().position().x - start.x;
   EXPECT_GT(moved, 0.1f);
@@ -103,7 +103,7 @@ TEST_F(CameraRigTest, DampingPerAxis) {
   vcam->body.yDamping = 1;
   vcam->body.zDamping = 3;
   vcam->transform().SetEulerAngles({50, 0, 0});
-  player->localPosition = Vec3(5, -3, 11);  // 5 to go on every axis from the origin
+  player->SetLocalPosition(Vec3(5, -3, 11));  // 5 to go on every axis from the origin
   world.Step(kFrame);
   const Vec3 gap = Vec3(5, 5, 5) - vcam->transform().position();
   EXPECT_FLOAT_EQ(gap.x, 0);
@@ -138,7 +138,7 @@ TEST(CameraDamping, IndependentOfFrameRateAndFollowsGameTime) {
     v->body.zDamping = 1.6f;
     v->SnapToTarget();
     world.Step(c.realStep);
-    player->localPosition = Vec3(4, -2, 7);
+    player->SetLocalPosition(Vec3(4, -2, 7));
     world.clock().timeScale = c.timeScale;
     for (int n = static_cast<int>(std::lround(c.realSeconds / c.realStep)); n > 0; --n)
       world.Step(c.realStep);
@@ -200,7 +200,7 @@ TEST(CameraProjection, ViewportPointsOfTheView) {
   World world;
   auto* cam = world.CreateObject("Main Camera")->AddComponent<Camera>();
   cam->SetPixelSize(1000, 2000);
-  cam->transform().localPosition = Vec3(1, 2, 3);
+  cam->transform().SetLocalPosition(Vec3(1, 2, 3));
   const Vec3 ahead = cam->WorldToViewportPoint(Vec3(1, 2, 13));
   ExpectNear(ahead, Vec3(0.5f, 0.5f, 10), 1e-4f, "straight ahead");
   const Vec3 rightUp = cam->WorldToViewportPoint(Vec3(2, 3, 13));

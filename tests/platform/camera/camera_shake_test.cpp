@@ -34,7 +34,7 @@ struct Rig {
     main = world.CreateObject("Main Camera")->AddComponent<Camera>();
     if (!withVirtualCamera) return;
     Transform* player = &world.CreateObject("Player")->transform();
-    player->localPosition = Vec3(2, 0, 5);
+    player->SetLocalPosition(Vec3(2, 0, 5));
     vcam = world.CreateObject("Follow")->AddComponent<VirtualCamera>();
     vcam->follow = player;
     vcam->transform().SetEulerAngles({40, 30, 0});
@@ -115,18 +115,18 @@ TEST(CameraShake, ShakesAdd) {
 TEST(CameraShake, ACameraNobodyPlacesComesBackToWhereItWas) {
   Rig rig(/*withVirtualCamera=*/false);
   Transform& t = rig.main->transform();
-  t.localPosition = Vec3(1, 2, 3);
-  t.localRotation = FromEuler({20, 10, 0});
-  const Vec3 position = t.localPosition;
-  const Quat rotation = t.localRotation;
+  t.SetLocalPosition(Vec3(1, 2, 3));
+  t.SetLocalRotation(FromEuler({20, 10, 0}));
+  const Vec3 position = t.localPosition();
+  const Quat rotation = t.localRotation();
   rig.shake.ShakeOnce(3, 4, 0, 0.5f);
   rig.world.Step(kFrame);
-  EXPECT_GT(glm::length(t.localPosition - position), 1e-3f);
+  EXPECT_GT(glm::length(t.localPosition() - position), 1e-3f);
   rig.Run(Frames(0.25));
-  EXPECT_LT(glm::length(t.localPosition - position), 3 * 0.15f * std::sqrt(3.0f)) << "no drift";
+  EXPECT_LT(glm::length(t.localPosition() - position), 3 * 0.15f * std::sqrt(3.0f)) << "no drift";
   rig.Run(Frames(0.3));
-  ExpectNear(t.localPosition, position, 1e-5f);
-  EXPECT_LT(AngleBetween(t.localRotation, rotation), 1e-2f);
+  ExpectNear(t.localPosition(), position, 1e-5f);
+  EXPECT_LT(AngleBetween(t.localRotation(), rotation), 1e-2f);
 }
 
 }  // namespace

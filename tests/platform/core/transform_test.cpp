@@ -21,9 +21,9 @@ struct Chain {
   SceneObject* leaf = world.CreateObject("leaf", mid);
   SceneObject* other = world.CreateObject("other");
   Chain() {
-    root->transform().localPosition = {1, 0, 0};
-    mid->transform().localPosition = {0, 2, 0};
-    leaf->transform().localPosition = {0, 0, 3};
+    root->transform().SetLocalPosition({1, 0, 0});
+    mid->transform().SetLocalPosition({0, 2, 0});
+    leaf->transform().SetLocalPosition({0, 0, 3});
   }
 };
 
@@ -37,16 +37,15 @@ TEST(TransformTest, AWriteChangesTheVersionOfItsTransformAndEverythingBelow) {
     bool rootChanges, midChanges;
   };
   const Case cases[] = {
-      {"root field assigned", [](Chain& c) { c.root->transform().localPosition = {5, 0, 0}; }, {5, 2, 3}, true, true},
-      {"root component written", [](Chain& c) { c.root->transform().localPosition.x = 5; }, {5, 2, 3}, true, true},
-      {"mid through a reference",
+      {"root position set", [](Chain& c) { c.root->transform().SetLocalPosition({5, 0, 0}); }, {5, 2, 3}, true, true},
+      {"mid position set from itself",
        [](Chain& c) {
-         Vec3& p = c.mid->transform().localPosition;
-         p.y += 1;
+         Transform& t = c.mid->transform();
+         t.SetLocalPosition(t.localPosition() + Vec3(0, 1, 0));
        },
        {1, 3, 3}, false, true},
       {"mid turned", [](Chain& c) { c.mid->transform().RotateLocal(kUp, 90); }, {4, 2, 0}, false, true},
-      {"root scaled", [](Chain& c) { c.root->transform().localScale = Vec3(2); }, {1, 4, 6}, true, true},
+      {"root scaled", [](Chain& c) { c.root->transform().SetLocalScale(Vec3(2)); }, {1, 4, 6}, true, true},
       {"leaf moved in world", [](Chain& c) { c.leaf->transform().SetPosition({7, 7, 7}); }, {7, 7, 7}, false, false},
       {"mid reparented, local kept", [](Chain& c) { c.mid->SetParent(c.other, false); }, {0, 2, 3}, false, true},
   };
@@ -85,8 +84,8 @@ TEST(TransformTest, CachedWorldValuesFollowWritesAnywhereInTheChain) {
   Chain c;
   Transform& leaf = c.leaf->transform();
   (void)leaf.position();  // build the cache
-  c.root->transform().localRotation = glm::angleAxis(glm::radians(90.f), kUp);
-  c.mid->transform().localScale = {1, 1, 2};
+  c.root->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.f), kUp));
+  c.mid->transform().SetLocalScale({1, 1, 2});
   const glm::mat4 expect = glm::translate(glm::mat4(1), Vec3(1, 0, 0)) *
                            glm::mat4_cast(glm::angleAxis(glm::radians(90.f), kUp)) *
                            glm::translate(glm::mat4(1), Vec3(0, 2, 0)) * glm::scale(glm::mat4(1), Vec3(1, 1, 2)) *

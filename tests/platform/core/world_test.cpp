@@ -54,10 +54,10 @@ TEST(WorldTest, ThrowingAnythingFromAHookOrACallbackNeverEscapesTheFrame) {
 TEST(WorldTest, ReparentingKeepsTheWorldPoseAndFollowsTheNewParentsState) {
   World world;
   auto* parent = world.CreateObject("parent");
-  parent->transform().localPosition = Vec3(10, 0, 0);
-  parent->transform().localRotation = FromEuler(Vec3(0, 90, 0));
+  parent->transform().SetLocalPosition(Vec3(10, 0, 0));
+  parent->transform().SetLocalRotation(FromEuler(Vec3(0, 90, 0)));
   auto* child = world.CreateObject("child");
-  child->transform().localPosition = Vec3(1, 2, 3);
+  child->transform().SetLocalPosition(Vec3(1, 2, 3));
   auto* c = child->AddComponent<Counter>();
   parent->SetActive(false);
   child->SetParent(parent);
@@ -69,7 +69,7 @@ TEST(WorldTest, ReparentingKeepsTheWorldPoseAndFollowsTheNewParentsState) {
   parent->SetActive(true);
   EXPECT_TRUE(c->isActiveAndEnabled());
   child->SetParent(nullptr, false);
-  EXPECT_EQ(child->transform().position(), child->transform().localPosition);
+  EXPECT_EQ(child->transform().position(), child->transform().localPosition());
 }
 
 TEST(WorldTest, EulerAnglesRoundTripInTheGamesConventions) {

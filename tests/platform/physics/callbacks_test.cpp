@@ -50,7 +50,7 @@ TEST_P(TriggerPassTest, EachPassEntersOnce) {
     if (p.drive == Drive::MovePosition)
       body->MovePosition({x, 0, 0});
     else
-      player->transform().localPosition = {x, 0, 0};
+      player->transform().SetLocalPosition({x, 0, 0});
     Frames(1);
   };
   std::vector<float> path;

@@ -42,7 +42,7 @@ TEST_F(ChangeTrackingTest, AMovedParentMovesItsChildrensColliders) {
     if (mover)
       mover->MovePosition({0, 0, 5});
     else
-      parent->transform().localPosition = {0, 0, 5};
+      parent->transform().SetLocalPosition({0, 0, 5});
     Frames(1);
     EXPECT_TRUE(HitsAt({3, 0, 5})) << "the collider followed its parent";
     EXPECT_FALSE(HitsAt({3, 0, 0})) << "nothing stayed behind";
@@ -63,14 +63,14 @@ TEST_F(ChangeTrackingTest, AnUntouchedStaticIsNotPlacedAgain) {
   Frames(2);
   EXPECT_EQ(placed().statics, 0) << "nothing moved the scenery";
 
-  boxes[7]->transform().localPosition.z = 1;  // a write the collider cannot see being made
+  boxes[7]->transform().SetLocalPosition(boxes[7]->transform().localPosition() + Vec3(0, 0, 1));
   Frames(1);
   EXPECT_EQ(placed().statics, 1);
   EXPECT_TRUE(HitsAt({14, 0, 1}));
   Frames(1);
   EXPECT_EQ(placed().statics, 0);
 
-  boxes[3]->transform().localScale = {3, 1, 1};  // a new size is a rebuild, then left alone
+  boxes[3]->transform().SetLocalScale({3, 1, 1});  // a new size is a rebuild, then left alone
   Frames(2);
   EXPECT_EQ(placed().statics, 0);
   EXPECT_TRUE(HitsAt({7.4f, 0, 0}));
@@ -87,8 +87,8 @@ TEST_F(ChangeTrackingTest, AChangeFromOutsideIsStillATeleportAndARewriteIsNot) {
   const Case cases[] = {
       {"same pose written again", [](SceneObject*, SceneObject* b) { b->transform().SetPosition(b->transform().position()); },
        false, {0, 2, 0}},
-      {"transform moved", [](SceneObject*, SceneObject* b) { b->transform().localPosition.x = 1; }, true, {1, 2, 0}},
-      {"parent moved", [](SceneObject* h, SceneObject*) { h->transform().localPosition.z = -2; }, true, {0, 2, -2}},
+      {"transform moved", [](SceneObject*, SceneObject* b) { b->transform().SetLocalPosition({1, 2, 0}); }, true, {1, 2, 0}},
+      {"parent moved", [](SceneObject* h, SceneObject*) { h->transform().SetLocalPosition({0, 0, -2}); }, true, {0, 2, -2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

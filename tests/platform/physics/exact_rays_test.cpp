@@ -146,7 +146,7 @@ class ExactRayTest : public PhysicsTest {
     Verdict v;
     for (int shape = 0; shape < 40; ++shape) {
       SceneObject* o = Object("shape", InBox(2));
-      o->transform().localRotation = glm::normalize(Quat(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)));
+      o->transform().SetLocalRotation(glm::normalize(Quat(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1))));
       Collider* c = Make(kind, o);
       Frames(1);
       const ShapeDims dims = c->Dims(Vec3(1));

@@ -40,7 +40,7 @@ class PhysicsTest : public ::testing::Test {
 
   SceneObject* Object(const char* name, Vec3 position, int layer = 0, SceneObject* parent = nullptr) {
     SceneObject* o = world.CreateObject(name, parent);
-    o->transform().localPosition = position;
+    o->transform().SetLocalPosition(position);
     o->set_layer(layer);
     return o;
   }

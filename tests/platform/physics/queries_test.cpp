@@ -224,10 +224,10 @@ TEST_F(QueryTest, QueriesSeeWhatTakesPartAtItsSyncedPose) {
   EXPECT_FALSE(physics.Raycast({0, 0, 0}, {0, 0, -1}, 10, kAllLayers, hit));
   late->SetActive(true);
 
-  late->transform().localPosition = {0, 10, -3};
+  late->transform().SetLocalPosition({0, 10, -3});
   physics.SyncTransforms();
   EXPECT_FALSE(physics.Raycast({0, 0, 0}, {0, 0, -1}, 10, kAllLayers, hit));
-  late->transform().localPosition = {0, 0, -3};
+  late->transform().SetLocalPosition({0, 0, -3});
   Frames(1);
   EXPECT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, -1}, 10, kAllLayers, hit));
 
@@ -249,13 +249,13 @@ class ClosestPointTest : public PhysicsTest, public ::testing::WithParamInterfac
  protected:
   void SetUp() override {
     SceneObject* scaled = Object("scaled", {0, 0, 10});
-    scaled->transform().localScale = Vec3(2);
+    scaled->transform().SetLocalScale(Vec3(2));
     AddBox(scaled, {1, 1, 1});
     SceneObject* turned = Object("turned", {10, 0, 0});
-    turned->transform().localRotation = glm::angleAxis(glm::radians(90.f), kUp);
+    turned->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.f), kUp));
     AddBox(turned, {2, 1, 1});
     SceneObject* ball = Object("ball", {-10, 0, 0});
-    ball->transform().localScale = {1, 3, 2};
+    ball->transform().SetLocalScale({1, 3, 2});
     AddSphere(ball, 0.5f);
     SceneObject* pill = Object("pill", {0, 5, 0});
     auto* capsule = pill->AddComponent<CapsuleCollider>();

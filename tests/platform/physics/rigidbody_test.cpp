@@ -89,7 +89,7 @@ TEST_F(PhysicsTest, KinematicBodyTravelsToItsMoveAtTheStepAndPushes) {
   EXPECT_EQ(ball->transform().position().x, 0) << "nothing touched yet";
 
   for (int i = 1; i <= 40; ++i) {
-    pusher->transform().localPosition.x = -1.9f + 0.05f * i;  // following its transform
+    pusher->transform().SetLocalPosition({-1.9f + 0.05f * i, pusher->transform().localPosition().y, pusher->transform().localPosition().z});  // following its transform
     Frames(1);
   }
   EXPECT_GT(pushed->velocity().x, 1.f);
@@ -111,7 +111,7 @@ TEST_F(PhysicsTest, DynamicBodyIsTeleportedByMovesAndByItsTransform) {
   EXPECT_TRUE(Near(ball->transform().position(), {5.02f, 0, 0}, 1e-4f)) << "teleported, then moved on";
   EXPECT_TRUE(Near(body->velocity(), {1, 0, 0}, 1e-5f));
 
-  ball->transform().localPosition = {-5, 0, 0};
+  ball->transform().SetLocalPosition({-5, 0, 0});
   Frames(1);
   EXPECT_TRUE(Near(ball->transform().position(), {-4.98f, 0, 0}, 1e-4f));
 

@@ -49,7 +49,7 @@ class PuppetTest : public ::testing::Test {
 
   HumanoidRig Build(Vec3 at) {
     SceneObject* root = world.CreateObject("enemy");
-    root->transform().localPosition = at;
+    root->transform().SetLocalPosition(at);
     HumanoidRigSettings settings;
     settings.layer = kRagdoll;
     HumanoidRig rig = BuildHumanoidRig(*root, settings);
@@ -60,7 +60,7 @@ class PuppetTest : public ::testing::Test {
   }
   BoxCollider* Floor() {
     SceneObject* floor = world.CreateObject("floor");
-    floor->transform().localPosition = {0, -0.5f, 0};
+    floor->transform().SetLocalPosition({0, -0.5f, 0});
     auto* box = floor->AddComponent<BoxCollider>();
     box->set_size({40, 1, 40});
     return box;
@@ -125,7 +125,7 @@ TEST_F(PuppetTest, AliveMusclesFollowTheAnimatedPoseAndNeverTouchEachOther) {
   EXPECT_TRUE(touches.empty()) << "overlapping limbs of one puppet are not contacts";
 
   // An animation lifts the right arm straight out to the side.
-  rig.part(HumanoidRig::UpperArmR)->transform().localRotation = glm::angleAxis(glm::radians(90.f), kForward);
+  rig.part(HumanoidRig::UpperArmR)->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.f), kForward));
   Frames(1);
   RaycastHit hit;
   ASSERT_TRUE(physics.Raycast({0.6f, 3, 0}, {0, -1, 0}, 10, kAllLayers, hit));
@@ -177,7 +177,7 @@ TEST_F(PuppetTest, ALimpPuppetAtRestFallsAsleepAndABlowWakesIt) {
 
   const Vec3 before = rig.part(HumanoidRig::Pelvis)->transform().position();
   SceneObject* ball = world.CreateObject("ball");
-  ball->transform().localPosition = before + Vec3(0, 2, 0);
+  ball->transform().SetLocalPosition(before + Vec3(0, 2, 0));
   ball->AddComponent<SphereCollider>()->set_radius(0.3f);
   ball->AddComponent<Rigidbody>()->set_mass(30);
   Frames(60);
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Ragdoll, MuscleWeightTest,
 TEST_F(PuppetTest, MuscleContactIsFreshOnItsFirstStepAndContinuingAfter) {
   Build({0, 0, 0});
   SceneObject* arm = world.CreateObject("arm");
-  arm->transform().localPosition = {1, 1.7f, 0};
+  arm->transform().SetLocalPosition({1, 1.7f, 0});
   auto* armBody = arm->AddComponent<Rigidbody>();
   armBody->set_isKinematic(true);
   auto* armBox = arm->AddComponent<BoxCollider>();
@@ -277,7 +277,7 @@ TEST_F(PuppetTest, InstantiatedRigIsAPuppetOfItsOwnParts) {
       EXPECT_EQ(m.joint->connectedBody.get(), puppet->muscles()[static_cast<size_t>(m.parent)].rigidbody.get());
     }
   }
-  copy->transform().localPosition = {5, 0, 0};
+  copy->transform().SetLocalPosition({5, 0, 0});
   puppet->Kill();
   rig.puppet->Kill();
   Frames(20);
@@ -367,7 +367,7 @@ TEST_F(PuppetTest, AFailingMuscleCollisionHandlerFailsAlone) {
   int after = 0;
   handlers.push_back(rig.puppet->OnMuscleCollision.Subscribe([&](const MuscleCollision&) { ++after; }));
   SceneObject* arm = world.CreateObject("arm");
-  arm->transform().localPosition = {0.1f, 1.7f, 0};  // in the head
+  arm->transform().SetLocalPosition({0.1f, 1.7f, 0});  // in the head
   arm->AddComponent<Rigidbody>()->set_isKinematic(true);
   arm->AddComponent<BoxCollider>()->set_size({0.1f, 0.1f, 0.1f});
   Frames(3);

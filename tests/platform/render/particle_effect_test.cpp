@@ -17,7 +17,7 @@ class ParticleEffectTest : public ::testing::Test {
   ParticleEffectTest() {
     world.clock().physicsStep = 1000;  // no physics steps in these frames
     object = world.CreateObject("burst");
-    object->transform().localPosition = {1, 2, 3};
+    object->transform().SetLocalPosition({1, 2, 3});
     fx = object->AddComponent<ParticleEffect>();
   }
   World world;

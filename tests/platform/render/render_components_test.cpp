@@ -114,7 +114,7 @@ TEST_F(RenderComponentsTest, InstantiatedRendererKeepsItsFieldsButNotTheSourcesO
 
 TEST_F(RenderComponentsTest, LinePositionsInWorldOrLocalSpace) {
   SceneObject* o = world.CreateObject("laser");
-  o->transform().localPosition = {10, 0, 0};
+  o->transform().SetLocalPosition({10, 0, 0});
   auto* line = o->AddComponent<LineRenderer>();
   line->SetPositionCount(2);
   EXPECT_EQ(line->GetPosition(1), Vec3(0));

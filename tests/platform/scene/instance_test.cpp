@@ -71,10 +71,10 @@ TEST_F(InstanceTest, EachInstanceIsItsOwnCopyWithItsKeysOverridesAndChildren) {
 
   EXPECT_EQ(a.name(), "Enemy A");
   EXPECT_EQ(b.name(), "Enemy");  // the template's name when the instance gives none
-  EXPECT_EQ(a.transform().localPosition, Vec3(2, 0, 6));
-  EXPECT_EQ(b.transform().localPosition, Vec3(9, 9, 9));
-  EXPECT_NEAR(a.transform().localRotation.y, 1.0f, 1e-5f);
-  EXPECT_EQ(b.transform().localScale, Vec3(2, 2, 2));
+  EXPECT_EQ(a.transform().localPosition(), Vec3(2, 0, 6));
+  EXPECT_EQ(b.transform().localPosition(), Vec3(9, 9, 9));
+  EXPECT_NEAR(a.transform().localRotation().y, 1.0f, 1e-5f);
+  EXPECT_EQ(b.transform().localScale(), Vec3(2, 2, 2));
   EXPECT_EQ(a.layer(), 4);
   EXPECT_EQ(b.layer(), 0);
   EXPECT_TRUE(a.activeSelf());

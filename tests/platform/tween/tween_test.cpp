@@ -203,11 +203,11 @@ TEST_F(TweenTest, KillAllStopsEveryTweenOfATargetAndSparesTheRest) {
     EXPECT_TRUE(seq.IsActive()) << "the sequence goes on without its killed child";
     if (complete) {
       EXPECT_NEAR(a.position().x, 4, 1e-5f);
-      EXPECT_NEAR(a.localScale.y, 2, 1e-5f);
+      EXPECT_NEAR(a.localScale().y, 2, 1e-5f);
       EXPECT_EQ(v, 1.0f);
     } else {
       EXPECT_NEAR(a.position().x, 1, 1e-4f);
-      EXPECT_NEAR(a.localScale.y, 1.25f, 1e-4f);
+      EXPECT_NEAR(a.localScale().y, 1.25f, 1e-4f);
     }
     Vec3 where = a.position();
     Advance(w, 1);
@@ -236,12 +236,12 @@ TEST_F(TweenTest, ScaleYPopsOnRealTimeEvenWithTimeStopped) {
   world.clock().timeScale = 0;
   Transform& shown = world.CreateObject("unscaled")->transform();
   Transform& frozen = world.CreateObject("scaled")->transform();
-  for (Transform* t : {&shown, &frozen}) t->localScale = Vec3(1, 0, 1);
+  for (Transform* t : {&shown, &frozen}) t->SetLocalScale(Vec3(1, 0, 1));
   tweens.ScaleY(shown, 1, 0.8f).SetEase(Ease::OutElastic).SetUnscaled();
   tweens.ScaleY(frozen, 1, 0.8f).SetEase(Ease::OutElastic);
   Run(0.8, 1.0 / 60);
-  EXPECT_EQ(shown.localScale, Vec3(1, 1, 1));
-  EXPECT_EQ(frozen.localScale, Vec3(1, 0, 1));
+  EXPECT_EQ(shown.localScale(), Vec3(1, 1, 1));
+  EXPECT_EQ(frozen.localScale(), Vec3(1, 0, 1));
 }
 
 TEST_F(TweenTest, PhysicsTweensAdvanceOnlyInPhysicsStepsBeforeTheSimulation) {
@@ -349,7 +349,7 @@ TEST_F(TweenTest, RotateBySpinsSteadilyThroughItsLoops) {
 
 TEST_F(TweenTest, LookAtTurnsFromTheRotationAtItsStart) {
   Transform& t = world.CreateObject("looker")->transform();
-  t.localPosition = Vec3(0, 0, 0);
+  t.SetLocalPosition(Vec3(0, 0, 0));
   Tween look = tweens.LookAt(t, Vec3(5, 0, 0), 1).SetEase(Ease::Linear).SetDelay(0.5f);
   world.Step(0.25);
   t.SetRotation(LookRotation(Vec3(0, 0, -1)));  // where it faces when the delay runs out
@@ -458,11 +458,11 @@ TEST_F(TweenTest, ThrowingCallbacksAreLoggedAndThrowingSettersKillOnlyTheirTween
 
 TEST_F(TweenTest, AMoveOfAParentedTransformStartsFromItsWorldPosition) {
   SceneObject* parent = world.CreateObject("rail");
-  parent->transform().localPosition = Vec3(10, 0, 0);
-  parent->transform().localRotation = FromEuler(Vec3(0, 90, 0));
-  parent->transform().localScale = Vec3(2);
+  parent->transform().SetLocalPosition(Vec3(10, 0, 0));
+  parent->transform().SetLocalRotation(FromEuler(Vec3(0, 90, 0)));
+  parent->transform().SetLocalScale(Vec3(2));
   SceneObject* child = world.CreateObject("cart", parent);
-  child->transform().localPosition = Vec3(0, 0, 1);  // world (12, 0, 0)
+  child->transform().SetLocalPosition(Vec3(0, 0, 1));  // world (12, 0, 0)
   const Vec3 start = child->transform().position();
   ASSERT_NEAR(glm::length(start - Vec3(12, 0, 0)), 0, 1e-4f);
   tweens.Move(child->transform(), Vec3(0, 4, 0), 1).SetEase(Ease::Linear);

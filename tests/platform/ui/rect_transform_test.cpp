@@ -26,7 +26,7 @@ TEST_P(RectLayout, AnchorsPivotAndSizeGiveTheScreenRect) {
   SceneObject* parent = canvasObject;
   if (c.inPanel) {
     parent = Element("panel", kScreen * 0.5f, Vec2{400});
-    parent->transform().localScale = Vec3{c.panelScale, 1};
+    parent->transform().SetLocalScale(Vec3{c.panelScale, 1});
   }
   SceneObject* o = world.CreateObject("element", parent);
   auto* rt = o->AddComponent<RectTransform>();
@@ -73,7 +73,7 @@ TEST_F(RectTransformTest, RootCanvasIsTheScreenWhateverItsOwnFields) {
   auto* rootRect = canvasObject->GetComponent<RectTransform>();
   rootRect->sizeDelta = {5, 5};
   rootRect->anchoredPosition = {300, 300};
-  canvasObject->transform().localScale = Vec3{0.5f};
+  canvasObject->transform().SetLocalScale(Vec3{0.5f});
   EXPECT_EQ(rootRect->ScreenRect(), (Rect{{0, 0}, {1000, 2000}}));
 
   SceneObject* o = world.CreateObject("full", canvasObject);
