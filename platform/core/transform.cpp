@@ -1,6 +1,7 @@
 #include "platform/core/transform.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "platform/core/scene_object.h"
 
@@ -65,7 +66,10 @@ void Transform::Moved() {
   if (moved_) return;
   moved_ = true;
   for (TransformWatch* w = watches_; w; w = w->next_) w->Queue();
-  for (Transform* c = firstChild_; c; c = c->nextSibling_) c->Moved();
+  for (Transform* c = firstChild_; c; c = c->nextSibling_) {
+    if (c->nextSibling_) __builtin_prefetch(c->nextSibling_);
+    c->Moved();
+  }
 }
 
 void Transform::Reparent(Transform* up) {
@@ -110,14 +114,21 @@ const Transform::Cache& Transform::Rebuild() const {
   Cache& c = cache_;
   // T * R * S written out: the rotation's columns scaled, the position as the last column.
   const glm::mat3 r = glm::mat3_cast(rotation_);
-  const glm::mat4 local(glm::vec4(r[0] * scale_.x, 0), glm::vec4(r[1] * scale_.y, 0), glm::vec4(r[2] * scale_.z, 0),
-                        glm::vec4(position_, 1));
+  const glm::vec4 x(r[0] * scale_.x, 0), y(r[1] * scale_.y, 0), z(r[2] * scale_.z, 0), t(position_, 1);
   if (up) {
-    c.world = up->world * local;
-    c.worldRotation = glm::normalize(up->worldRotation * rotation_);
+    // Both are affine (last row 0 0 0 1): four columns of three products each.
+    const glm::mat4& m = up->world;
+    c.world[0] = m[0] * x.x + m[1] * x.y + m[2] * x.z;
+    c.world[1] = m[0] * y.x + m[1] * y.y + m[2] * y.z;
+    c.world[2] = m[0] * z.x + m[1] * z.y + m[2] * z.z;
+    c.world[3] = m[0] * t.x + m[1] * t.y + m[2] * t.z + m[3];
+    Quat q = up->worldRotation * rotation_;
+    // Unit quaternions stay unit to rounding; only a drift that shows is taken out.
+    if (const float n = glm::dot(q, q); std::abs(n - 1) > 1e-6f) q = q * (1 / std::sqrt(n));
+    c.worldRotation = q;
     c.lossyScale = up->lossyScale * scale_;
   } else {
-    c.world = local;
+    c.world = glm::mat4(x, y, z, t);
     c.worldRotation = rotation_;
     c.lossyScale = scale_;
   }

@@ -118,9 +118,7 @@ class Transform final : public Component {
   // Marks this transform and everything below it moved.
   void Moved();
 
-  Vec3 position_{0};
-  Quat rotation_{1, 0, 0, 0};
-  Vec3 scale_{1};
+  // What a move passed down reads comes first, in one cache line.
   // The parent object's transform: the world values are built through it, one load a level.
   Transform* up_ = nullptr;
   // The transforms whose parent this is, in no order: a move is passed down without touching
@@ -128,15 +126,18 @@ class Transform final : public Component {
   Transform* firstChild_ = nullptr;
   Transform* nextSibling_ = nullptr;
   Transform* prevSibling_ = nullptr;
-  mutable bool moved_ = true;  // the cache is out of date
   TransformWatch* watches_ = nullptr;
+  mutable bool moved_ = true;  // the cache is out of date
+  Vec3 position_{0};
+  Quat rotation_{1, 0, 0, 0};
+  Vec3 scale_{1};
   struct Cache {
     uint64_t version = 0;
-    glm::mat4 world{1};
     Quat worldRotation{1, 0, 0, 0};
     Vec3 lossyScale{1};
-    glm::mat4 inverse{1};
+    glm::mat4 world{1};
     bool inverseBuilt = false;
+    glm::mat4 inverse{1};
   };
   const Cache& Fresh() const { return moved_ ? Rebuild() : cache_; }
   const Cache& Rebuild() const;

@@ -95,6 +95,15 @@ struct BodyRec {
   bool moved = false;    // a kinematic move to write to the transform after the step
   bool touched = false;  // listed in Impl::touchedBodies
   bool hasWritten = false;
+  // Built of colliders on its own object only, no trigger, at scale `builtScale`: a moved
+  // kinematic body then needs no look at its colliders. Known once the orders are refreshed
+  // after a build; false until then.
+  bool simple = false;
+  Vec3 builtScale{1};
+  // Kinematic: where the last pose sync put the body, in which step (Impl::stepSerial).
+  uint64_t placedStep = 0;
+  Quat placedRotation{1, 0, 0, 0};
+  btVector3 placedOrigin{0, 0, 0};
   std::unique_ptr<btRigidBody> bt;
   std::vector<ColliderRec*> solids;
   std::vector<ColliderRec*> triggers;
@@ -167,6 +176,22 @@ struct RayVisitor {
   virtual float Hit(ColliderRec* r, float distance, const Vec3& normal) = 0;
 };
 
+// Bullet's world with the kinematic bodies' velocities derived by us: we know which of them
+// moved this step and to which rotation, where Bullet visits every collision object and turns
+// two matrices back into rotations for each kinematic body.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  DynamicsWorld(Impl& impl, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, b, s, c), impl_(impl) {}
+
+ protected:
+  void saveKinematicState(btScalar timeStep) override;
+
+ private:
+  Impl& impl_;
+};
+
 struct PairFilter : btOverlapFilterCallback {
   Impl* impl = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -182,7 +207,7 @@ struct Impl {
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics;
+  DynamicsWorld dynamics;
   PairFilter filter;
   btEmptyShape emptyShape;
 
@@ -198,6 +223,8 @@ struct Impl {
   std::vector<JointRec*> scratchJoints;
   std::vector<BodyRec*> writeOrder;  // bodies, parents before children
   std::vector<BodyRec*> dynamicOrder;  // the dynamic ones, in the same order
+  std::vector<BodyRec*> kinematicOrder;  // and the kinematic ones
+  uint64_t stepSerial = 1;  // counts the steps simulated
   bool writeOrderDirty = false;
   bool anyKinematicMove = false;  // a kinematic body moved by MovePosition this step
   // Watches of the records whose transform moved since the last pose sync.
@@ -255,6 +282,9 @@ struct Impl {
   void SyncBody(BodyRec* b, bool beforeStep);
   void Touch(BodyRec* b);
   void RefreshOrders();
+  void SaveKinematicState(float dt);
+  // Records where a kinematic body was put, for the velocity its move gives it.
+  void NotePlacement(BodyRec* b, const Quat& rotation, const btVector3& origin);
   // Whether the collider's built shape still fits its transform's scale.
   bool Rescaled(const ColliderRec* r, const Vec3& lossyScale) const;
   void PlaceAttached(BodyRec* b, const Pose& pivot, bool updateBounds = true);

@@ -51,7 +51,7 @@ void DropRecord(std::vector<std::unique_ptr<Rec>>& all, Rec* r) {
 }  // namespace
 
 Impl::Impl(World& w, PhysicsWorld& a)
-    : world(w), api(a), dispatcher(&config), dynamics(&dispatcher, &broadphase, &solver, &config) {
+    : world(w), api(a), dispatcher(&config), dynamics(*this, &dispatcher, &broadphase, &solver, &config) {
   filter.impl = this;
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
   dynamics.setGravity(btVector3(0, kGravity, 0));
@@ -171,6 +171,7 @@ void Impl::Invalidate(BodyRec* b) {
   if (b->dirty) return;
   TakeOut(b);
   b->dirty = true;
+  b->simple = false;
   dirtyBodies.push_back(b);
 }
 

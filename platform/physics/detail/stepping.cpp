@@ -4,6 +4,7 @@
 #include "platform/physics/detail/impl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
@@ -15,6 +16,20 @@ namespace {
 // A dynamic body's transform further than this from the pose last written is a teleport.
 constexpr float kTeleportDistance = 1e-4f;
 constexpr float kTeleportTurn = 1e-6f;
+
+// Records, transforms and Bullet bodies lie far apart: while one body is placed, the memory
+// of the next ones is fetched (the watch two ahead, then what it points to one ahead).
+void PrefetchAhead(const std::vector<TransformWatch*>& queue, size_t i) {
+  if (i + 2 < queue.size() && queue[i + 2]) __builtin_prefetch(queue[i + 2]);
+  if (i + 1 >= queue.size() || !queue[i + 1]) return;
+  const auto* next = static_cast<const BodyRec::Watch*>(queue[i + 1]);
+  if (const Transform* t = next->transform()) {
+    const char* p = reinterpret_cast<const char*>(t);
+    for (size_t line = 64; line < sizeof(Transform); line += 64) __builtin_prefetch(p + line);
+  }
+  __builtin_prefetch(next->rec->bt.get());
+  __builtin_prefetch(reinterpret_cast<const char*>(next->rec->bt.get()) + 64);
+}
 
 }  // namespace
 
@@ -75,6 +90,7 @@ void Impl::SyncPoses(bool beforeStep) {
   }
   movedColliders.clear();
   for (size_t i = 0; i < movedBodies.size(); ++i) {
+    PrefetchAhead(movedBodies, i);
     TransformWatch* w = movedBodies[i];
     if (!w) continue;
     w->Take();
@@ -141,6 +157,20 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
   const Transform::WorldState state = b->transform->worldState();
   const uint64_t version = state.version;
   const bool changed = version != b->seen;
+  const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
+  if (b->simple && b->kinematic && !hasMove && state.lossyScale == b->builtScale) {
+    // An animated body: the common case, kept short.
+    if (!changed) return;
+    b->moved = false;
+    const Pose pivot{Vec3(state.matrix[3]), state.rotation};
+    const btVector3 origin = ToBt(pivot.Apply(b->com));
+    b->bt->setWorldTransform(btTransform(ToBt(pivot.rotation), origin));
+    NotePlacement(b, pivot.rotation, origin);
+    if (!beforeStep) dynamics.updateSingleAabb(b->bt.get());
+    ++placed.bodies;
+    b->seen = version;
+    return;
+  }
   // A collider's scale only when its transform changed (the body's own colliders share the
   // body's transform).
   for (size_t k = 0; k < b->solids.size() + b->triggers.size(); ++k) {
@@ -156,7 +186,6 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
     }
   }
   const Pose fromTransform{Vec3(state.matrix[3]), state.rotation};
-  const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
   bool moved = false;  // the pivot was placed anew
   Pose pivot;
   if (b->kinematic) {
@@ -175,7 +204,9 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
         b->target = pivot;
         // The interpolation pose stays where the body was: the step derives the body's
         // velocity from the move.
-        b->bt->setWorldTransform(btTransform(ToBt(pivot.rotation), ToBt(pivot.Apply(b->com))));
+        const btVector3 origin = ToBt(pivot.Apply(b->com));
+        b->bt->setWorldTransform(btTransform(ToBt(pivot.rotation), origin));
+        NotePlacement(b, pivot.rotation, origin);
         // The step updates the bounds of what is awake; queries before it need them now.
         if (!beforeStep) dynamics.updateSingleAabb(b->bt.get());
         moved = true;
@@ -287,8 +318,15 @@ void Impl::RefreshOrders() {
     return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
   });
   dynamicOrder.clear();
-  for (BodyRec* b : writeOrder)
-    if (!b->kinematic) dynamicOrder.push_back(b);
+  kinematicOrder.clear();
+  for (BodyRec* b : writeOrder) {
+    (b->kinematic ? kinematicOrder : dynamicOrder).push_back(b);
+    b->simple = !b->dirty && b->triggers.empty() && !b->solids.empty() &&
+                std::all_of(b->solids.begin(), b->solids.end(), [&](const ColliderRec* r) {
+                  return r->onBodyObject && r->scale == b->solids[0]->scale;
+                });
+    if (b->simple) b->builtScale = b->solids[0]->scale;
+  }
   writeOrderDirty = false;
 }
 
@@ -324,7 +362,57 @@ void Impl::Simulate(float dt) {
   RefreshOrders();
   SyncPoses(true);
   if (dt > 0) dynamics.stepSimulation(dt, 0);
+  ++stepSerial;
   WriteBack();
   Gather();
+}
+
+void Impl::NotePlacement(BodyRec* b, const Quat& rotation, const btVector3& origin) {
+  b->placedStep = stepSerial;
+  b->placedRotation = rotation;
+  b->placedOrigin = origin;
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) { impl_.SaveKinematicState(timeStep); }
+
+// As Bullet derives them (the move from the interpolation pose, which the step then moves
+// up), with the new rotation taken as placed rather than read back from the basis.
+void Impl::SaveKinematicState(float dt) {
+  if (dt == 0) return;
+  RefreshOrders();
+  for (BodyRec* b : kinematicOrder) {
+    if (!b->inWorld) continue;
+    btRigidBody& bt = *b->bt;
+    if (!bt.isKinematicObject() || bt.getActivationState() == ISLAND_SLEEPING) continue;
+    const btTransform& from = bt.getInterpolationWorldTransform();
+    const btTransform& to = bt.getWorldTransform();
+    if (b->placedStep != stepSerial || b->placedOrigin != to.getOrigin()) {
+      // Not placed by this step's sync: still, unless something else put it elsewhere.
+      if (to == from) {
+        if (!bt.getLinearVelocity().isZero() || !bt.getAngularVelocity().isZero()) {
+          bt.setLinearVelocity(btVector3(0, 0, 0));
+          bt.setAngularVelocity(btVector3(0, 0, 0));
+          bt.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+          bt.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+        }
+      } else {
+        bt.saveKinematicState(dt);
+      }
+      continue;
+    }
+    const btVector3 linear = (to.getOrigin() - from.getOrigin()) / dt;
+    btQuaternion before;
+    from.getBasis().getRotation(before);
+    Quat turn = b->placedRotation * glm::conjugate(ToQuat(before));
+    if (turn.w < 0) turn = -turn;
+    const Vec3 axis(turn.x, turn.y, turn.z);
+    const float s = glm::length(axis);
+    const Vec3 omega = s > 1e-9f ? axis * (2 * std::atan2(s, turn.w) / (s * dt)) : axis * (2 / dt);
+    bt.setLinearVelocity(linear);
+    bt.setAngularVelocity(ToBt(omega));
+    bt.setInterpolationLinearVelocity(linear);
+    bt.setInterpolationAngularVelocity(ToBt(omega));
+    bt.setInterpolationWorldTransform(to);
+  }
 }
 }  // namespace rd::physics_detail

@@ -89,12 +89,60 @@ TEST_F(PhysicsTest, KinematicBodyTravelsToItsMoveAtTheStepAndPushes) {
   EXPECT_EQ(ball->transform().position().x, 0) << "nothing touched yet";
 
   for (int i = 1; i <= 40; ++i) {
-    pusher->transform().SetLocalPosition({-1.9f + 0.05f * i, pusher->transform().localPosition().y, pusher->transform().localPosition().z});  // following its transform
+    pusher->transform().SetLocalPosition({-1.9f + 0.05f * i, 0.5f, 0});  // following its transform
     Frames(1);
   }
   EXPECT_GT(pushed->velocity().x, 1.f);
   EXPECT_GT(ball->transform().position().x, 0.9f) << "pushed ahead of the pusher's face at 0.6";
   EXPECT_NEAR(pusher->transform().position().x, 0.1f, 1e-5f) << "kinematic bodies are not pushed back";
+}
+
+// The velocity a kinematic body carries into contacts is its move over the step, of its centre
+// of mass, for moves made through the transform or asked for; the next still step brings it
+// back to rest.
+TEST_F(PhysicsTest, AKinematicBodyGainsTheVelocityOfItsMoveForOneStep) {
+  struct Case {
+    const char* name;
+    Vec3 centre;  // of the collider, which is the centre of mass
+    void (*move)(Transform&, Rigidbody&);
+    Vec3 velocity, angularVelocity;
+  };
+  constexpr float kStep = 0.02f;
+  const float quarter = glm::radians(90.f) / kStep;
+  const Case cases[] = {
+      {"slid by its transform", {0, 0, 0}, [](Transform& t, Rigidbody&) { t.SetLocalPosition({0.1f, 0, 0}); },
+       {0.1f / kStep, 0, 0}, {0, 0, 0}},
+      {"turned by its transform", {0, 0, 0},
+       [](Transform& t, Rigidbody&) { t.SetLocalRotation(glm::angleAxis(glm::radians(90.f), kUp)); }, {0, 0, 0},
+       {0, quarter, 0}},
+      {"turned nearly round", {0, 0, 0},
+       [](Transform& t, Rigidbody&) { t.SetLocalRotation(glm::angleAxis(glm::radians(170.f), kRight)); }, {0, 0, 0},
+       {glm::radians(170.f) / kStep, 0, 0}},
+      {"turned about an offset centre", {0, 1, 0},
+       [](Transform& t, Rigidbody&) { t.SetLocalRotation(glm::angleAxis(glm::radians(90.f), Vec3(0, 0, 1))); },
+       {-1 / kStep, -1 / kStep, 0}, {0, 0, quarter}},
+      {"asked to move", {0, 0, 0},
+       [](Transform&, Rigidbody& b) {
+         b.MovePosition({0, 0.2f, 0});
+         b.MoveRotation(glm::angleAxis(glm::radians(-90.f), kUp));
+       },
+       {0, 0.2f / kStep, 0}, {0, -quarter, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject* o = Object(c.name, {0, 0, 0});
+    Rigidbody* body = AddBody(o, true);
+    AddBox(o, {0.5f, 0.5f, 0.5f})->set_center(c.centre);
+    Frames(2);
+    c.move(o->transform(), *body);
+    Frames(1);
+    EXPECT_TRUE(Near(body->velocity(), c.velocity, 1e-2f));
+    EXPECT_TRUE(Near(body->angularVelocity(), c.angularVelocity, 1e-2f));
+    Frames(1);
+    EXPECT_TRUE(Near(body->velocity(), Vec3(0), 1e-4f)) << "at rest after a still step";
+    EXPECT_TRUE(Near(body->angularVelocity(), Vec3(0), 1e-4f));
+    world.Destroy(o);
+  }
 }
 
 TEST_F(PhysicsTest, DynamicBodyIsTeleportedByMovesAndByItsTransform) {
