@@ -380,7 +380,14 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) { impl_.SaveKinematicS
 void Impl::SaveKinematicState(float dt) {
   if (dt == 0) return;
   RefreshOrders();
-  for (BodyRec* b : kinematicOrder) {
+  for (size_t i = 0; i < kinematicOrder.size(); ++i) {
+    // Bullet's bodies lie far apart: the next ones are fetched while this one is done.
+    if (i + 2 < kinematicOrder.size()) __builtin_prefetch(kinematicOrder[i + 2]);
+    if (i + 1 < kinematicOrder.size() && kinematicOrder[i + 1]->bt) {
+      const char* next = reinterpret_cast<const char*>(kinematicOrder[i + 1]->bt.get());
+      for (size_t line = 0; line < 256; line += 64) __builtin_prefetch(next + line);
+    }
+    BodyRec* b = kinematicOrder[i];
     if (!b->inWorld) continue;
     btRigidBody& bt = *b->bt;
     if (!bt.isKinematicObject() || bt.getActivationState() == ISLAND_SLEEPING) continue;
