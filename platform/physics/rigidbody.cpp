@@ -106,6 +106,7 @@ void Place(physics_detail::Impl& impl, BodyRec* b, const Pose& pivot) {
   btTransform t = ToBt(pivot * Pose{b->com, kIdentity});
   b->bt->setWorldTransform(t);
   b->bt->setInterpolationWorldTransform(t);
+  b->interpolationKnown = false;
   impl.dynamics.updateSingleAabb(b->bt.get());
   b->target = pivot;
   impl.PlaceAttached(b, pivot);

@@ -104,6 +104,10 @@ struct BodyRec {
   uint64_t placedStep = 0;
   Quat placedRotation{1, 0, 0, 0};
   btVector3 placedOrigin{0, 0, 0};
+  // The rotation of Bullet's interpolation pose, when the velocity derivation set it; false
+  // once anything else has placed the body.
+  bool interpolationKnown = false;
+  Quat interpolationRotation{1, 0, 0, 0};
   std::unique_ptr<btRigidBody> bt;
   std::vector<ColliderRec*> solids;
   std::vector<ColliderRec*> triggers;

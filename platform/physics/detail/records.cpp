@@ -172,6 +172,7 @@ void Impl::Invalidate(BodyRec* b) {
   TakeOut(b);
   b->dirty = true;
   b->simple = false;
+  b->interpolationKnown = false;
   dirtyBodies.push_back(b);
 }
 

@@ -52,6 +52,7 @@ void Impl::Teleport(BodyRec* b, const Pose& pivot) {
   btTransform t = ToBt(pivot * Pose{b->com, Quat(1, 0, 0, 0)});
   bt.setWorldTransform(t);
   bt.setInterpolationWorldTransform(t);
+  b->interpolationKnown = false;
   bt.activate(true);
   dynamics.updateSingleAabb(&bt);
   b->written = pivot;
@@ -404,13 +405,18 @@ void Impl::SaveKinematicState(float dt) {
         }
       } else {
         bt.saveKinematicState(dt);
+        b->interpolationKnown = false;
       }
       continue;
     }
     const btVector3 linear = (to.getOrigin() - from.getOrigin()) / dt;
-    btQuaternion before;
-    from.getBasis().getRotation(before);
-    Quat turn = b->placedRotation * glm::conjugate(ToQuat(before));
+    Quat before = b->interpolationRotation;
+    if (!b->interpolationKnown) {
+      btQuaternion q;
+      from.getBasis().getRotation(q);
+      before = ToQuat(q);
+    }
+    Quat turn = b->placedRotation * glm::conjugate(before);
     if (turn.w < 0) turn = -turn;
     const Vec3 axis(turn.x, turn.y, turn.z);
     const float s = glm::length(axis);
@@ -420,6 +426,8 @@ void Impl::SaveKinematicState(float dt) {
     bt.setInterpolationLinearVelocity(linear);
     bt.setInterpolationAngularVelocity(ToBt(omega));
     bt.setInterpolationWorldTransform(to);
+    b->interpolationRotation = b->placedRotation;
+    b->interpolationKnown = true;
   }
 }
 }  // namespace rd::physics_detail

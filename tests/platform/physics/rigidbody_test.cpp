@@ -145,6 +145,23 @@ TEST_F(PhysicsTest, AKinematicBodyGainsTheVelocityOfItsMoveForOneStep) {
   }
 }
 
+// Placing a kinematic body through its own pose setters is no move; the next turn is measured
+// from where it was placed.
+TEST_F(PhysicsTest, AKinematicBodyPlacedByItsBodyTurnsFromThere) {
+  SceneObject* o = Object("turner", {0, 0, 0});
+  Rigidbody* body = AddBody(o, true);
+  AddBox(o, {0.5f, 0.5f, 0.5f});
+  Frames(2);
+  o->transform().SetLocalRotation(glm::angleAxis(glm::radians(10.f), kUp));
+  Frames(1);
+  body->set_rotation(glm::angleAxis(glm::radians(90.f), kUp));
+  Frames(1);
+  EXPECT_TRUE(Near(body->angularVelocity(), Vec3(0), 1e-4f));
+  o->transform().SetLocalRotation(glm::angleAxis(glm::radians(180.f), kUp));
+  Frames(1);
+  EXPECT_TRUE(Near(body->angularVelocity(), {0, glm::radians(90.f) / 0.02f, 0}, 1e-2f));
+}
+
 TEST_F(PhysicsTest, DynamicBodyIsTeleportedByMovesAndByItsTransform) {
   SceneObject* ball = Object("ball", {0, 0, 0});
   Rigidbody* body = AddBody(ball, false);
