@@ -100,3 +100,91 @@ TEST(TransformTest, CachedWorldValuesFollowWritesAnywhereInTheChain) {
 
 }  // namespace
 }  // namespace rd
+
+namespace rd {
+namespace {
+
+// What a system draining its queue of watches learns, in order, with nulls skipped.
+std::vector<const Transform*> Drain(std::vector<TransformWatch*>& queue) {
+  std::vector<const Transform*> seen;
+  for (size_t i = 0; i < queue.size(); ++i)
+    if (queue[i]) seen.push_back(&queue[i]->Take());
+  queue.clear();
+  return seen;
+}
+
+// A watch is queued once for any number of moves until it is taken, for a move of its own
+// transform or of one above it, and never for a move elsewhere or a write of the same value.
+TEST(TransformWatchTest, AMoveQueuesTheWatchesAtAndBelowItOnceUntilTaken) {
+  struct Case {
+    const char* name;
+    void (*move)(Chain&);
+    bool root, mid, leaf, other;
+  };
+  const Case cases[] = {
+      {"nothing", [](Chain&) {}, false, false, false, false},
+      {"the same value written", [](Chain& c) { c.mid->transform().SetLocalPosition({0, 2, 0}); }, false, false, false,
+       false},
+      {"leaf moved twice", [](Chain& c) {
+         c.leaf->transform().SetLocalPosition({1, 1, 1});
+         c.leaf->transform().SetLocalScale(Vec3(2));
+       },
+       false, false, true, false},
+      {"mid turned, read, turned again", [](Chain& c) {
+         c.mid->transform().RotateLocal(kUp, 10);
+         (void)c.leaf->transform().position();  // a reader in between must not lose the next move
+         c.mid->transform().RotateLocal(kUp, 10);
+       },
+       false, true, true, false},
+      {"root moved", [](Chain& c) { c.root->transform().SetPosition({3, 3, 3}); }, true, true, true, false},
+      {"mid moved under other", [](Chain& c) { c.mid->SetParent(c.other, false); }, false, true, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Chain c;
+    std::vector<TransformWatch*> queue;
+    TransformWatch root, mid, leaf, other;
+    root.Link(c.root->transform(), queue);
+    mid.Link(c.mid->transform(), queue);
+    leaf.Link(c.leaf->transform(), queue);
+    other.Link(c.other->transform(), queue);
+    EXPECT_EQ(Drain(queue).size(), 4u) << "a new transform has never been looked at";
+    k.move(c);
+    const std::vector<const Transform*> seen = Drain(queue);
+    auto count = [&](SceneObject* o) { return std::count(seen.begin(), seen.end(), &o->transform()); };
+    EXPECT_EQ(count(c.root), k.root ? 1 : 0);
+    EXPECT_EQ(count(c.mid), k.mid ? 1 : 0);
+    EXPECT_EQ(count(c.leaf), k.leaf ? 1 : 0);
+    EXPECT_EQ(count(c.other), k.other ? 1 : 0);
+    // Taken means looked at: the next move is seen again.
+    c.leaf->transform().SetLocalPosition({9, 9, 9});
+    EXPECT_EQ(Drain(queue), std::vector<const Transform*>{&c.leaf->transform()});
+  }
+}
+
+// A watch or a transform that goes away while queued leaves a hole, never a dangling entry;
+// a watch relinked elsewhere follows its new transform.
+TEST(TransformWatchTest, WatchesAndTransformsMayGoWhileQueued) {
+  Chain c;
+  std::vector<TransformWatch*> queue;
+  auto dying = std::make_unique<TransformWatch>();
+  TransformWatch onLeaf, moving;
+  dying->Link(c.mid->transform(), queue);
+  onLeaf.Link(c.leaf->transform(), queue);
+  moving.Link(c.root->transform(), queue);
+  Drain(queue);
+  c.root->transform().SetLocalPosition({0, 5, 0});
+  ASSERT_EQ(queue.size(), 3u);
+  dying.reset();
+  c.world.Destroy(c.leaf);
+  c.world.Step(0.02f);
+  EXPECT_EQ(onLeaf.transform(), nullptr) << "unlinked by its transform's end";
+  moving.Link(c.other->transform(), queue);
+  EXPECT_EQ(Drain(queue), std::vector<const Transform*>{&c.other->transform()});
+  c.root->transform().SetLocalPosition({0, 6, 0});
+  c.other->transform().SetLocalPosition({0, 6, 0});
+  EXPECT_EQ(Drain(queue), std::vector<const Transform*>{&c.other->transform()});
+}
+
+}  // namespace
+}  // namespace rd
