@@ -103,12 +103,12 @@ void Impl::SyncPoses(bool beforeStep) {
   if (beforeStep)
     for (BodyRec* b : dynamicOrder)
       if (b->inWorld) b->velocityBefore = ToVec(b->bt->getLinearVelocity());
-  // A move asked for is made by the step: its body stays listed until then.
+  // A move asked for is made by a step: its body stays listed until then (past a rebuild too).
   size_t kept = 0;
   for (size_t i = 0; i < touchedBodies.size(); ++i) {
     BodyRec* b = touchedBodies[i];
     if (!b->dirty && b->inWorld) SyncBody(b, beforeStep);
-    if (!beforeStep && (b->hasMovePosition || b->hasMoveRotation))
+    if (b->hasMovePosition || b->hasMoveRotation)
       touchedBodies[kept++] = b;
     else
       b->touched = false;
@@ -226,7 +226,6 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
   }
   if (changed || moved) ++placed.bodies;
   b->seen = version;
-  if (!beforeStep && hasMove) Touch(b);  // the move waits for the step
 
   // Colliders on child objects follow those objects.
   bool childMoved = false;

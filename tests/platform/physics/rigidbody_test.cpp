@@ -145,6 +145,25 @@ TEST_F(PhysicsTest, AKinematicBodyGainsTheVelocityOfItsMoveForOneStep) {
   }
 }
 
+// A move asked for in the frame the body is rebuilt (here for a new scale) is made once the
+// body is back, not dropped.
+TEST_F(PhysicsTest, AMoveAskedWhileTheBodyIsRebuiltIsStillMade) {
+  for (bool kinematic : {true, false}) {
+    SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
+    SceneObject* o = Object("mover", {0, 0, 0});
+    Rigidbody* body = AddBody(o, kinematic);
+    body->set_useGravity(false);
+    AddBox(o, {0.5f, 0.5f, 0.5f});
+    Frames(2);
+    o->transform().SetLocalScale(Vec3(2));
+    body->MovePosition({1, 0, 0});
+    Frames(2);
+    EXPECT_TRUE(Near(o->transform().position(), {1, 0, 0}, 1e-4f));
+    world.Destroy(o);
+    Frames(1);
+  }
+}
+
 // Placing a kinematic body through its own pose setters is no move; the next turn is measured
 // from where it was placed.
 TEST_F(PhysicsTest, AKinematicBodyPlacedByItsBodyTurnsFromThere) {
