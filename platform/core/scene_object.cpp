@@ -117,7 +117,7 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> c) {
   components_.push_back(std::move(c));
   if (world_ && activeInHierarchy()) {
     world_->CreateComponent(*raw);
-    if (auto* b = dynamic_cast<Behaviour*>(raw); b && b->enabled() && !b->activated_ && activeInHierarchy() &&
+    if (auto* b = raw->As<Behaviour>(); b && b->enabled() && !b->activated_ && activeInHierarchy() &&
                                                  b->alive())
       world_->ActivateBehaviour(*b);
   }

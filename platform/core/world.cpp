@@ -183,7 +183,7 @@ void World::ActivateTree(SceneObject& root) {
       Component* c = ref.get();
       if (!c || !o->activeInHierarchy()) continue;
       CreateComponent(*c);
-      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->alive() && b->enabled_ && !b->activated_ && o->activeInHierarchy())
+      if (auto* b = c->As<Behaviour>(); b && b->alive() && b->enabled_ && !b->activated_ && o->activeInHierarchy())
         ActivateBehaviour(*b);
     }
   }
@@ -200,7 +200,7 @@ void World::DeactivateTree(SceneObject& root) {
   collect(root);
   for (SceneObject* o : objects) {
     for (size_t i = 0; i < o->components_.size(); ++i) {
-      if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->activated_) DeactivateBehaviour(*b);
+      if (auto* b = o->components_[i]->As<Behaviour>(); b && b->activated_) DeactivateBehaviour(*b);
     }
   }
 }
@@ -387,12 +387,12 @@ void World::DestroyNow(SceneObject& o) {
   CollectComponents(o, true, comps);
   o.MarkDestroying();
   for (Component* c : comps)
-    if (auto* b = dynamic_cast<Behaviour*>(c)) DeactivateBehaviour(*b);
+    if (auto* b = c->As<Behaviour>()) DeactivateBehaviour(*b);
   comps.clear();
   CollectComponents(o, false, comps);
   for (Component* c : comps) {
     if (!c->created_ || c == c->object_->transform_) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopEverything();
+    if (auto* b = c->As<Behaviour>()) b->StopEverything();
     CallGuarded(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
   }
   // Everything below it now, snapshot or not: dead, and nothing left running.
@@ -400,7 +400,7 @@ void World::DestroyNow(SceneObject& o) {
     for (auto& c : x.children_) kill(*c);
     for (auto& c : x.components_) {
       c->destroying_ = true;
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->StopEverything();
+      if (auto* b = c->As<Behaviour>()) b->StopEverything();
       c->MarkDead();
     }
     x.destroying_ = true;
@@ -442,7 +442,7 @@ void World::FlushDestroyed() {
       Component* c = ref.get();
       if (!c) continue;
       c->destroying_ = true;
-      auto* b = dynamic_cast<Behaviour*>(c);
+      auto* b = c->As<Behaviour>();
       if (b) {
         DeactivateBehaviour(*b);
         b->StopEverything();

@@ -99,7 +99,7 @@ class World {
   void FindObjectsOfType(std::vector<T*>& out) const {
     VisitActive([&](SceneObject& o) {
       for (const auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = c->template As<T>()) out.push_back(t);
       return true;
     });
   }

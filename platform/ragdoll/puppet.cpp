@@ -88,7 +88,7 @@ void Puppet::CollidersOf(int index, std::vector<Collider*>& out) const {
   Rigidbody* rb = muscles_[static_cast<size_t>(index)].rigidbody.get();
   if (!rb) return;
   for (const auto& c : rb->object().components())
-    if (auto* col = dynamic_cast<Collider*>(c.get())) out.push_back(col);
+    if (auto* col = c->As<Collider>()) out.push_back(col);
 }
 
 void Puppet::IgnoreInternal(bool ignore, int onlyMuscle) {

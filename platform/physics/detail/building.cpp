@@ -83,7 +83,7 @@ void Impl::Resolve(ColliderRec* r) {
   BodyRec* body = nullptr;
   for (SceneObject* o = &r->collider->object(); o && !body; o = o->parent())
     for (const auto& comp : o->components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->rec_) {
+      if (auto* rb = comp->As<Rigidbody>(); rb && rb->rec_) {
         body = rb->rec_;
         break;
       }
