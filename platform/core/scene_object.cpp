@@ -11,6 +11,7 @@ namespace rd {
 
 SceneObject::SceneObject(std::string name) {
   set_name(std::move(name));
+  components_.reserve(4);  // the transform and the few a typical object has, in one allocation
   auto t = std::make_unique<Transform>();
   t->object_ = this;
   t->created_ = true;
