@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
@@ -48,6 +49,10 @@ int Depth(const SceneObject& o) {
 }  // namespace
 
 void Impl::Sync() {
+  if (dirtyColliders.empty() && dirtyBodies.empty() && dirtyJoints.empty()) return;
+  // Building reads transforms (a rig's parts each several times, up their chains) and
+  // writes none.
+  Transform::ReadPass reading;
   while (!dirtyColliders.empty() || !dirtyBodies.empty() || !dirtyJoints.empty()) {
     scratchColliders.swap(dirtyColliders);
     for (ColliderRec* r : scratchColliders) {
