@@ -65,8 +65,9 @@ struct TypeInfo;
 
 // Whether a component's class is some searched type depends on the class alone, so each
 // (class, searched type) answer is worked out by one dynamic_cast and kept: loading and
-// tearing down a level searches every component several times, and the casts (string
-// compares of type names) were a tenth of that time.
+// tearing down a level searches every component several times, and each dynamic_cast may
+// compare type names as strings. Not for a component under construction or destruction,
+// whose class reads as the complete one.
 struct ClassCasts {
   uint64_t known = 0;  // bit per searched type: answered
   uint64_t is = 0;     // bit per searched type: the class is one
