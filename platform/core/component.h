@@ -69,11 +69,13 @@ struct TypeInfo;
 // compare type names as strings. Not for a component under construction or destruction,
 // whose class reads as the complete one.
 struct ClassCasts {
-  uint64_t known = 0;  // bit per searched type: answered
-  uint64_t is = 0;     // bit per searched type: the class is one
+  static constexpr int kWords = 2;
+  uint64_t known[kWords] = {};  // bit per searched type: answered
+  uint64_t is[kWords] = {};     // bit per searched type: the class is one
 };
 namespace detail {
-inline constexpr int kCastSlots = 64;
+// Searched types beyond these (in order of their first search) fall back to dynamic_cast.
+inline constexpr int kCastSlots = 64 * ClassCasts::kWords;
 int NextCastSlot();
 template <class T>
 int CastSlot() {
@@ -112,12 +114,13 @@ class Component : public Object {
       const int slot = detail::CastSlot<std::remove_cv_t<T>>();
       if (slot >= detail::kCastSlots) return dynamic_cast<T*>(this);
       if (!casts_) casts_ = &detail::CastsOf(typeid(*this));
-      const uint64_t bit = uint64_t{1} << slot;
-      if (!(casts_->known & bit)) {
-        casts_->known |= bit;
-        if (dynamic_cast<T*>(this)) casts_->is |= bit;
+      const int word = slot / 64;
+      const uint64_t bit = uint64_t{1} << (slot % 64);
+      if (!(casts_->known[word] & bit)) {
+        casts_->known[word] |= bit;
+        if (dynamic_cast<T*>(this)) casts_->is[word] |= bit;
       }
-      return casts_->is & bit ? static_cast<T*>(this) : nullptr;
+      return casts_->is[word] & bit ? static_cast<T*>(this) : nullptr;
     }
   }
   template <class T>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -49,6 +50,28 @@ TEST(ComponentSearchTest, TypedLookupsAgreeWithTheClassHierarchyWhateverIsAskedF
       EXPECT_EQ(withDerived->GetComponent<Plain>(), nullptr);
     }
   }
+}
+
+template <int N>
+struct Numbered : Behaviour {};
+
+// More searched types than the kept answers have room for: the later ones are answered
+// without being kept, and none is mistaken for another.
+TEST(ComponentSearchTest, ManySearchedTypesEachFindOnlyTheirOwnClass) {
+  constexpr int kTypes = 150;
+  World world;
+  SceneObject* o = world.CreateObject("numbered");
+  [&]<int... N>(std::integer_sequence<int, N...>) {
+    auto* a = o->AddComponent<Numbered<3>>();
+    auto* b = o->AddComponent<Numbered<kTypes - 2>>();
+    for (int round = 0; round < 2; ++round) {
+      int found = 0;
+      ((found += o->GetComponent<Numbered<N>>() != nullptr), ...);
+      EXPECT_EQ(found, 2);
+      EXPECT_EQ(o->GetComponent<Numbered<3>>(), a);
+      EXPECT_EQ(o->GetComponent<Numbered<kTypes - 2>>(), b);
+    }
+  }(std::make_integer_sequence<int, kTypes>{});
 }
 
 TEST(ComponentSearchTest, SearchesBelowAndAcrossTheWorldFindEveryMatchInOrder) {
