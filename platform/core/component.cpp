@@ -1,6 +1,7 @@
 #include "platform/core/component.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
@@ -9,6 +10,20 @@
 #include "platform/tasks/waits.h"
 
 namespace rd {
+
+namespace detail {
+int NextCastSlot() {
+  static int next = 0;
+  return next++;
+}
+
+ClassCasts& CastsOf(const std::type_info& cls) {
+  // Keyed by the type_info's address: a class seen through two copies of its type_info
+  // just gets two entries, each answered for that class. Entries never move.
+  static std::unordered_map<const std::type_info*, ClassCasts> all;
+  return all[&cls];
+}
+}  // namespace detail
 
 Transform& Component::transform() const { return object_->transform(); }
 

@@ -45,7 +45,10 @@
 // from a task it awaits) is not freed while it runs: it goes on to its next wait or its end,
 // and is freed there without resuming again (see Task::Cancel).
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -59,6 +62,29 @@ class World;
 class Collider;
 struct Collision;
 struct TypeInfo;
+
+// Whether a component's class is some searched type depends on the class alone, so each
+// (class, searched type) answer is worked out by one dynamic_cast and kept: loading and
+// tearing down a level searches every component several times, and each dynamic_cast may
+// compare type names as strings. Not for a component under construction or destruction,
+// whose class reads as the complete one.
+struct ClassCasts {
+  static constexpr int kWords = 2;
+  uint64_t known[kWords] = {};  // bit per searched type: answered
+  uint64_t is[kWords] = {};     // bit per searched type: the class is one
+};
+namespace detail {
+// Searched types beyond these (in order of their first search) fall back to dynamic_cast.
+inline constexpr int kCastSlots = 64 * ClassCasts::kWords;
+int NextCastSlot();
+template <class T>
+int CastSlot() {
+  static const int slot = NextCastSlot();
+  return slot;
+}
+// Shared by every object of the class; lives as long as the program.
+ClassCasts& CastsOf(const std::type_info& cls);
+}  // namespace detail
 
 class Component : public Object {
  public:
@@ -76,6 +102,32 @@ class Component : public Object {
   template <class T>
   T* GetComponent() const;
 
+  // This component as a T, or null: what dynamic_cast<T*> gives, without its cost after the
+  // first question about this class.
+  template <class T>
+  T* As() {
+    if constexpr (std::is_base_of_v<T, Component>) {
+      return this;
+    } else if constexpr (!std::is_base_of_v<Component, T>) {
+      return dynamic_cast<T*>(this);  // a cross cast to an interface
+    } else {
+      const int slot = detail::CastSlot<std::remove_cv_t<T>>();
+      if (slot >= detail::kCastSlots) return dynamic_cast<T*>(this);
+      if (!casts_) casts_ = &detail::CastsOf(typeid(*this));
+      const int word = slot / 64;
+      const uint64_t bit = uint64_t{1} << (slot % 64);
+      if (!(casts_->known[word] & bit)) {
+        casts_->known[word] |= bit;
+        if (dynamic_cast<T*>(this)) casts_->is[word] |= bit;
+      }
+      return casts_->is[word] & bit ? static_cast<T*>(this) : nullptr;
+    }
+  }
+  template <class T>
+  const T* As() const {
+    return const_cast<Component*>(this)->As<const T>();
+  }
+
   virtual void OnCreate() {}
   virtual void OnDestroyed() {}
   virtual void OnQuit() {}
@@ -87,6 +139,7 @@ class Component : public Object {
   friend class Behaviour;
   SceneObject* object_ = nullptr;  // null until attached
   const TypeInfo* type_ = nullptr;
+  ClassCasts* casts_ = nullptr;  // of the complete class, looked up at the first As
   bool created_ = false;
   bool destroying_ = false;
 };

@@ -23,6 +23,7 @@ uint64_t SceneObject::layerEpoch() { return g_layerEpoch; }
 
 SceneObject::SceneObject(std::string name) {
   set_name(std::move(name));
+  components_.reserve(4);  // the transform and the few a typical object has, in one allocation
   auto t = std::make_unique<Transform>();
   t->object_ = this;
   t->created_ = true;
@@ -129,7 +130,7 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> c) {
   components_.push_back(std::move(c));
   if (world_ && activeInHierarchy()) {
     world_->CreateComponent(*raw);
-    if (auto* b = dynamic_cast<Behaviour*>(raw); b && b->enabled() && !b->activated_ && activeInHierarchy() &&
+    if (auto* b = raw->As<Behaviour>(); b && b->enabled() && !b->activated_ && activeInHierarchy() &&
                                                  b->alive())
       world_->ActivateBehaviour(*b);
   }

@@ -61,7 +61,7 @@ class SceneObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = c->template As<T>()) return t;
     return nullptr;
   }
   // This object, then its parents.
@@ -96,7 +96,7 @@ class SceneObject final : public Object {
   template <class T>
   void CollectBelow(std::vector<T*>& out, bool includeInactive) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = c->template As<T>()) out.push_back(t);
     for (const auto& ch : children_)
       if (includeInactive || ch->activeSelf()) ch->CollectBelow(out, includeInactive);
   }

@@ -33,7 +33,8 @@ World::~World() {
     for (auto& r : s->roots_) Destroy(r.get());
   FlushDestroyed();
   scenes_.clear();
-  // The map's references go first so that the order list really destroys, newest first.
+  // Found no more from here on, so that a service torn down meets no dead ones; the order
+  // list then destroys them, newest first.
   services_.clear();
   while (!service_order_.empty()) service_order_.pop_back();
   scheduler_.DestroyDetached();
@@ -41,6 +42,11 @@ World::~World() {
 }
 
 World* World::Current() { return g_world; }
+
+size_t World::NextServiceSlot() {
+  static size_t next = 0;
+  return next++;
+}
 
 Scene& World::CreateScene(std::string name, int buildIndex) {
   scenes_.push_back(std::make_unique<Scene>(std::move(name), buildIndex));
@@ -171,10 +177,22 @@ void World::CreateComponent(Component& c) {
   CallGuarded(c, "OnCreate", [&] { c.OnCreate(); });
 }
 
+World::WalkBuffers& World::BorrowWalk() {
+  if (walks_in_use_ == walk_buffers_.size()) walk_buffers_.push_back(std::make_unique<WalkBuffers>());
+  return *walk_buffers_[walks_in_use_++];
+}
+
+void World::ReturnWalk(WalkBuffers& w) {
+  w.objects.clear();
+  w.comps.clear();
+  --walks_in_use_;
+}
+
 void World::ActivateTree(SceneObject& root) {
-  std::vector<SceneObject*> objects;
+  WalkBuffers& walk = BorrowWalk();
+  std::vector<SceneObject*>& objects = walk.objects;
   CollectActive(root, objects);
-  std::vector<Ref<Component>> comps;
+  std::vector<Ref<Component>>& comps = walk.comps;
   for (SceneObject* o : objects) {
     if (!o->alive() || !o->activeInHierarchy() || o->world_ != this) continue;
     comps.clear();
@@ -183,26 +201,32 @@ void World::ActivateTree(SceneObject& root) {
       Component* c = ref.get();
       if (!c || !o->activeInHierarchy()) continue;
       CreateComponent(*c);
-      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->alive() && b->enabled_ && !b->activated_ && o->activeInHierarchy())
+      if (auto* b = c->As<Behaviour>(); b && b->alive() && b->enabled_ && !b->activated_ && o->activeInHierarchy())
         ActivateBehaviour(*b);
     }
   }
+  ReturnWalk(walk);
 }
 
+namespace {
+// The root is already marked inactive (or is being destroyed); this walks what was active.
+void CollectWasActive(SceneObject& o, std::vector<SceneObject*>& out) {
+  out.push_back(&o);
+  for (auto& c : o.children())
+    if (c->activeSelf()) CollectWasActive(*c, out);
+}
+}  // namespace
+
 void World::DeactivateTree(SceneObject& root) {
-  std::vector<SceneObject*> objects;
-  // The root is already marked inactive (or is being destroyed); walk what was active.
-  std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-    objects.push_back(&o);
-    for (auto& c : o.children())
-      if (c->activeSelf()) collect(*c);
-  };
-  collect(root);
+  WalkBuffers& walk = BorrowWalk();
+  std::vector<SceneObject*>& objects = walk.objects;
+  CollectWasActive(root, objects);
   for (SceneObject* o : objects) {
     for (size_t i = 0; i < o->components_.size(); ++i) {
-      if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->activated_) DeactivateBehaviour(*b);
+      if (auto* b = o->components_[i]->As<Behaviour>(); b && b->activated_) DeactivateBehaviour(*b);
     }
   }
+  ReturnWalk(walk);
 }
 
 void World::ActivateBehaviour(Behaviour& b) {
@@ -380,33 +404,37 @@ void CollectComponents(SceneObject& o, bool parentsFirst, std::vector<Component*
 }
 }  // namespace
 
+// Everything below it now, snapshot or not: dead, and nothing left running.
+void World::KillTree(SceneObject& x) {
+  for (auto& c : x.children_) KillTree(*c);
+  for (auto& c : x.components_) {
+    c->destroying_ = true;
+    if (auto* b = c->As<Behaviour>()) b->StopEverything();
+    c->MarkDead();
+  }
+  x.destroying_ = true;
+  x.MarkDead();
+}
+
 void World::DestroyNow(SceneObject& o) {
   // From here on the tree reads as inactive and activates nothing (see component.h). The
   // pass works on snapshots of the tree; what its handlers add goes with it unstarted.
-  std::vector<Component*> comps;
+  // The pass never runs inside itself (FlushDestroyed), so one buffer serves every object.
+  std::vector<Component*>& comps = destroy_snapshot_;
+  comps.clear();
   CollectComponents(o, true, comps);
   o.MarkDestroying();
   for (Component* c : comps)
-    if (auto* b = dynamic_cast<Behaviour*>(c)) DeactivateBehaviour(*b);
+    if (auto* b = c->As<Behaviour>()) DeactivateBehaviour(*b);
   comps.clear();
   CollectComponents(o, false, comps);
   for (Component* c : comps) {
     if (!c->created_ || c == c->object_->transform_) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopEverything();
+    if (auto* b = c->As<Behaviour>()) b->StopEverything();
     CallGuarded(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
   }
-  // Everything below it now, snapshot or not: dead, and nothing left running.
-  std::function<void(SceneObject&)> kill = [&](SceneObject& x) {
-    for (auto& c : x.children_) kill(*c);
-    for (auto& c : x.components_) {
-      c->destroying_ = true;
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->StopEverything();
-      c->MarkDead();
-    }
-    x.destroying_ = true;
-    x.MarkDead();
-  };
-  kill(o);
+  comps.clear();
+  KillTree(o);
   if (SceneObject* p = o.parent_) {
     auto& v = p->children_;
     auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == &o; });
@@ -436,13 +464,13 @@ void World::FlushDestroyed() {
   if (flushing_) return;
   flushing_ = true;
   while (!destroy_objects_.empty() || !destroy_components_.empty()) {
-    std::vector<Ref<Component>> comps = std::move(destroy_components_);
-    destroy_components_.clear();
+    std::vector<Ref<Component>>& comps = destroying_components_;
+    comps.swap(destroy_components_);
     for (auto& ref : comps) {
       Component* c = ref.get();
       if (!c) continue;
       c->destroying_ = true;
-      auto* b = dynamic_cast<Behaviour*>(c);
+      auto* b = c->As<Behaviour>();
       if (b) {
         DeactivateBehaviour(*b);
         b->StopEverything();
@@ -454,10 +482,12 @@ void World::FlushDestroyed() {
       auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == c; });
       if (it != v.end()) v.erase(it);
     }
-    std::vector<Ref<SceneObject>> objs = std::move(destroy_objects_);
-    destroy_objects_.clear();
+    comps.clear();
+    std::vector<Ref<SceneObject>>& objs = destroying_objects_;
+    objs.swap(destroy_objects_);
     for (auto& ref : objs)
       if (SceneObject* o = ref.get()) DestroyNow(*o);
+    objs.clear();
   }
   ReleaseDeadRoots();
   flushing_ = false;

@@ -18,8 +18,7 @@
 
 #include <functional>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/scene.h"
@@ -99,7 +98,7 @@ class World {
   void FindObjectsOfType(std::vector<T*>& out) const {
     VisitActive([&](SceneObject& o) {
       for (const auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = c->template As<T>()) out.push_back(t);
       return true;
     });
   }
@@ -124,18 +123,19 @@ class World {
   // after the scenes, in reverse order of creation.
   template <class T>
   T& Service() {
-    auto it = services_.find(std::type_index(typeid(T)));
-    if (it != services_.end()) return *static_cast<T*>(it->second.get());
+    if (T* found = FindService<T>()) return *found;
     auto sp = std::make_shared<T>(*this);
     T& ref = *sp;
-    services_.emplace(std::type_index(typeid(T)), sp);
+    const size_t slot = ServiceSlot<T>();
+    if (services_.size() <= slot) services_.resize(slot + 1, nullptr);
+    services_[slot] = sp.get();
     service_order_.push_back(sp);
     return ref;
   }
   template <class T>
   T* FindService() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const size_t slot = ServiceSlot<T>();
+    return slot < services_.size() ? static_cast<T*>(services_[slot]) : nullptr;
   }
 
   // Behaviours active and enabled now (registered for frame calls).
@@ -159,6 +159,7 @@ class World {
   void RunHooks(Phase p);
   void FlushDestroyed();
   void DestroyNow(SceneObject& o);
+  static void KillTree(SceneObject& x);
   void ReleaseDeadRoots();
   void CompactBehaviours();
 
@@ -177,6 +178,21 @@ class World {
   bool flushing_ = false;
   std::vector<Ref<SceneObject>> destroy_objects_;
   std::vector<Ref<Component>> destroy_components_;
+  // What a destruction pass works through; swapped with the queues above so that both keep
+  // their room from one unload to the next.
+  std::vector<Ref<SceneObject>> destroying_objects_;
+  std::vector<Ref<Component>> destroying_components_;
+  std::vector<Component*> destroy_snapshot_;  // DestroyNow's, which never runs inside itself
+  // Buffers of the tree walks, reused so that loading allocates only what it keeps. A walk
+  // begun by a handler inside another takes the next one.
+  struct WalkBuffers {
+    std::vector<SceneObject*> objects;
+    std::vector<Ref<Component>> comps;
+  };
+  std::vector<std::unique_ptr<WalkBuffers>> walk_buffers_;
+  size_t walks_in_use_ = 0;
+  WalkBuffers& BorrowWalk();
+  void ReturnWalk(WalkBuffers& w);
   struct HookEntry {
     uint64_t id;
     Hook fn;
@@ -186,8 +202,20 @@ class World {
   std::vector<std::unique_ptr<HookEntry>> hooks_[static_cast<int>(Phase::Count)];
   int running_hooks_ = 0;
   uint64_t next_hook_ = 0;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
-  std::vector<std::shared_ptr<void>> service_order_;
+  // Every component's activation asks for its services: a slot per service class, not a
+  // hash of the class name. Null where that class has no service in this world.
+  static size_t NextServiceSlot();
+  template <class T>
+  static size_t ServiceSlot() {
+    if constexpr (!std::is_same_v<T, std::remove_cv_t<T>>) {
+      return ServiceSlot<std::remove_cv_t<T>>();
+    } else {
+      static const size_t slot = NextServiceSlot();
+      return slot;
+    }
+  }
+  std::vector<void*> services_;
+  std::vector<std::shared_ptr<void>> service_order_;  // owners, in order of creation
   bool quit_requested_ = false;
   bool quit_done_ = false;
 };

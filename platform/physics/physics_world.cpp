@@ -235,6 +235,9 @@ void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ig
   auto& p = const_cast<Collider&>(a);
   auto& q = const_cast<Collider&>(b);
   if (ignore) {
+    // A collider that ignores one usually ignores a whole rig's worth: room for that at once.
+    for (Collider* c : {&p, &q})
+      if (c->ignored_.size() == c->ignored_.capacity()) c->ignored_.reserve(std::max<size_t>(16, 2 * c->ignored_.size()));
     p.ignored_.push_back(&q);
     if (&p != &q) q.ignored_.push_back(&p);
   } else {

@@ -30,6 +30,8 @@ int Puppet::AddMuscle(std::string name, Rigidbody& body, Joint* joint, int paren
   m.rigidbody = &body;
   m.joint = joint;
   m.parent = parent;
+  // Room for a whole rig at the first muscle: rigs are built a muscle at a time.
+  if (muscles_.size() == muscles_.capacity()) muscles_.reserve(std::max<size_t>(16, 2 * muscles_.size()));
   muscles_.push_back(std::move(m));
   const int index = static_cast<int>(muscles_.size()) - 1;
   if (isAlive()) body.set_isKinematic(true);
@@ -63,8 +65,9 @@ void Puppet::SyncListening() {
   if (wanted == listening_) return;
   connections_.clear();
   listening_ = wanted;
-  if (wanted)
-    for (int i = 0; i < static_cast<int>(muscles_.size()); ++i) Listen(i);
+  if (!wanted) return;
+  connections_.reserve(muscles_.size());
+  for (int i = 0; i < static_cast<int>(muscles_.size()); ++i) Listen(i);
 }
 
 void Puppet::Listen(int index) {
@@ -83,27 +86,28 @@ int Puppet::MuscleOf(const Rigidbody* body) const {
   return -1;
 }
 
-void Puppet::CollidersOf(int index, std::vector<Collider*>& out) const {
-  out.clear();
+SceneObject* Puppet::MuscleObject(int index) const {
   Rigidbody* rb = muscles_[static_cast<size_t>(index)].rigidbody.get();
-  if (!rb) return;
-  for (const auto& c : rb->object().components())
-    if (auto* col = dynamic_cast<Collider*>(c.get())) out.push_back(col);
+  return rb ? &rb->object() : nullptr;
 }
 
 void Puppet::IgnoreInternal(bool ignore, int onlyMuscle) {
   PhysicsWorld& physics = world().Service<PhysicsWorld>();
-  std::vector<Collider*> a, b;
+  // Each pair of the muscles' colliders, read straight off their objects: a rig arrives one
+  // muscle at a time, and this runs for each.
+  auto between = [&](const SceneObject& x, const SceneObject& y) {
+    for (const auto& cx : x.components())
+      if (const Collider* a = cx->As<Collider>())
+        for (const auto& cy : y.components())
+          if (const Collider* b = cy->As<Collider>()) physics.IgnoreCollision(*a, *b, ignore);
+  };
   const int n = static_cast<int>(muscles_.size());
   // Every pair once; with `onlyMuscle`, the pairs it is part of (a muscle being added).
   for (int i = onlyMuscle >= 0 ? onlyMuscle : 0; i < (onlyMuscle >= 0 ? onlyMuscle + 1 : n); ++i) {
-    CollidersOf(i, a);
-    for (int j = onlyMuscle >= 0 ? 0 : i + 1; j < n; ++j) {
-      if (j == i) continue;
-      CollidersOf(j, b);
-      for (Collider* x : a)
-        for (Collider* y : b) physics.IgnoreCollision(*x, *y, ignore);
-    }
+    const SceneObject* x = MuscleObject(i);
+    if (!x) continue;
+    for (int j = onlyMuscle >= 0 ? 0 : i + 1; j < n; ++j)
+      if (const SceneObject* y = j == i ? nullptr : MuscleObject(j)) between(*x, *y);
   }
 }
 

@@ -32,6 +32,7 @@
 namespace rd {
 
 class Collider;
+class SceneObject;
 struct Collision;
 
 struct PuppetStateSettings {
@@ -112,7 +113,7 @@ class Puppet final : public Behaviour {
   // Listens to the muscles' contacts exactly while someone listens to this puppet.
   void SyncListening();
   void IgnoreInternal(bool ignore, int onlyMuscle = -1);
-  void CollidersOf(int index, std::vector<Collider*>& out) const;
+  SceneObject* MuscleObject(int index) const;  // null when its body is gone
   int MuscleOf(const Rigidbody* body) const;
   void HoldPose(float weight);
   void SettleWhenStill();

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
@@ -48,6 +49,10 @@ int Depth(const SceneObject& o) {
 }  // namespace
 
 void Impl::Sync() {
+  if (dirtyColliders.empty() && dirtyBodies.empty() && dirtyJoints.empty()) return;
+  // Building reads transforms (a rig's parts each several times, up their chains) and
+  // writes none.
+  Transform::ReadPass reading;
   while (!dirtyColliders.empty() || !dirtyBodies.empty() || !dirtyJoints.empty()) {
     scratchColliders.swap(dirtyColliders);
     for (ColliderRec* r : scratchColliders) {
@@ -83,7 +88,7 @@ void Impl::Resolve(ColliderRec* r) {
   BodyRec* body = nullptr;
   for (SceneObject* o = &r->collider->object(); o && !body; o = o->parent())
     for (const auto& comp : o->components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->rec_) {
+      if (auto* rb = comp->As<Rigidbody>(); rb && rb->rec_) {
         body = rb->rec_;
         break;
       }
@@ -136,11 +141,13 @@ void Impl::BuildBody(BodyRec* b) {
   const Pose pivot = PoseOf(rb.transform());
   const Pose pivotInverse = pivot.Inverse();
 
-  std::vector<ColliderRec*> all = std::move(b->solids);
+  // Sorted into solids and triggers in place: the lists keep their room across rebuilds.
+  std::vector<ColliderRec*>& all = b->solids;
   all.insert(all.end(), b->triggers.begin(), b->triggers.end());
   std::sort(all.begin(), all.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
-  b->solids.clear();
   b->triggers.clear();
+  const bool none = all.empty();
+  size_t solids = 0;
   b->halfMinExtent = std::numeric_limits<float>::max();
   float volume = 0;
   Vec3 weighted(0);
@@ -154,13 +161,14 @@ void Impl::BuildBody(BodyRec* b) {
     if (r->trigger) {
       b->triggers.push_back(r);
     } else {
-      b->solids.push_back(r);
+      all[solids++] = r;  // never ahead of the loop
       float v = std::max(Volume(r->dims), 1e-9f);
       volume += v;
       weighted += v * r->rel.position;
     }
   }
-  if (all.empty()) b->halfMinExtent = 0;
+  all.resize(solids);
+  if (none) b->halfMinExtent = 0;
   b->com = b->solids.empty() ? Vec3(0) : weighted / volume;
 
   btCollisionShape* shape = &emptyShape;

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -94,6 +96,43 @@ TEST(WorldTest, EulerAnglesRoundTripInTheGamesConventions) {
     Quat look = LookRotation(c.forward);
     EXPECT_LT(AngleBetween(look * kForward, c.forward), 1e-2f);
   }
+}
+
+std::vector<std::string> g_serviceLog;
+struct FirstService {
+  explicit FirstService(World&) {}
+  ~FirstService() { g_serviceLog.push_back("first"); }
+};
+struct SecondService {  // needs the first, which is so created before it
+  explicit SecondService(World& w) { w.Service<FirstService>(); }
+  ~SecondService() { g_serviceLog.push_back("second"); }
+};
+struct ReadsServiceOnDestroyed : Behaviour {
+  void OnDestroyed() override {
+    g_serviceLog.push_back(world().FindService<FirstService>() ? "scene, service there" : "scene, service gone");
+  }
+};
+
+TEST(WorldTest, ServicesBelongToTheirWorldAndGoAfterItsScenesNewestFirst) {
+  g_serviceLog.clear();
+  {
+    World world;
+    world.CreateObject("reader")->AddComponent<ReadsServiceOnDestroyed>();
+    EXPECT_EQ(world.FindService<FirstService>(), nullptr);
+    SecondService& second = world.Service<SecondService>();
+    EXPECT_EQ(&world.Service<SecondService>(), &second);
+    EXPECT_EQ(world.FindService<const SecondService>(), &second);
+    FirstService* first = world.FindService<FirstService>();
+    ASSERT_NE(first, nullptr);
+    {
+      World other;
+      EXPECT_EQ(other.FindService<FirstService>(), nullptr);
+      EXPECT_NE(&other.Service<FirstService>(), first);
+    }
+    EXPECT_EQ(world.FindService<FirstService>(), first);
+    g_serviceLog.clear();
+  }
+  EXPECT_EQ(g_serviceLog, (std::vector<std::string>{"scene, service there", "second", "first"}));
 }
 
 }  // namespace
