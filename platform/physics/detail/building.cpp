@@ -50,9 +50,6 @@ int Depth(const SceneObject& o) {
 
 void Impl::Sync() {
   if (dirtyColliders.empty() && dirtyBodies.empty() && dirtyJoints.empty()) return;
-  // Building reads transforms (a rig's parts each several times, up their chains) and
-  // writes none.
-  Transform::ReadPass reading;
   while (!dirtyColliders.empty() || !dirtyBodies.empty() || !dirtyJoints.empty()) {
     scratchColliders.swap(dirtyColliders);
     for (ColliderRec* r : scratchColliders) {
