@@ -238,6 +238,22 @@ void BM_EngineReload(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EngineReload)->ArgName("puppets")->Arg(kRigs)->Arg(120)->Unit(benchmark::kMillisecond);
+// Unloading alone (the reload in between is not timed), to see how it grows with puppets.
+void BM_EngineUnloadOnly(benchmark::State& state) {
+  const int rigs = static_cast<int>(state.range(0));
+  World world;
+  EngineStress s = BuildEngineStress(world, rigs, kStaticBoxes, false);
+  world.Step(kStep);
+  for (auto _ : state) {
+    world.UnloadScene(s.scene);
+    world.Step(kStep);
+    state.PauseTiming();
+    s = BuildEngineStress(world, rigs, kStaticBoxes, false);
+    world.Step(kStep);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EngineUnloadOnly)->ArgName("puppets")->Arg(kRigs)->Arg(120)->Arg(480)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rd::bench

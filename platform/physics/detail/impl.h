@@ -18,6 +18,7 @@
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
 #include "platform/physics/collision.h"
+#include "platform/physics/detail/dynamics_world.h"
 #include "platform/physics/detail/geometry.h"
 
 namespace rd {
@@ -178,22 +179,6 @@ struct RayVisitor {
   virtual ~RayVisitor() = default;
   // A hit at `distance`, normal of unit length; returns the new limit.
   virtual float Hit(ColliderRec* r, float distance, const Vec3& normal) = 0;
-};
-
-// Bullet's world with the kinematic bodies' velocities derived by us: we know which of them
-// moved this step and to which rotation, where Bullet visits every collision object and turns
-// two matrices back into rotations for each kinematic body.
-class DynamicsWorld : public btDiscreteDynamicsWorld {
- public:
-  DynamicsWorld(Impl& impl, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
-                btCollisionConfiguration* c)
-      : btDiscreteDynamicsWorld(d, b, s, c), impl_(impl) {}
-
- protected:
-  void saveKinematicState(btScalar timeStep) override;
-
- private:
-  Impl& impl_;
 };
 
 struct PairFilter : btOverlapFilterCallback {

@@ -373,8 +373,6 @@ void Impl::NotePlacement(BodyRec* b, const Quat& rotation, const btVector3& orig
   b->placedOrigin = origin;
 }
 
-void DynamicsWorld::saveKinematicState(btScalar timeStep) { impl_.SaveKinematicState(timeStep); }
-
 // As Bullet derives them (the move from the interpolation pose, which the step then moves
 // up), with the new rotation taken as placed rather than read back from the basis.
 void Impl::SaveKinematicState(float dt) {

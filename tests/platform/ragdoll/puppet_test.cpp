@@ -12,6 +12,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
+#include "platform/physics/detail/impl.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register_physics.h"
@@ -323,6 +324,35 @@ TEST_F(PuppetTest, DestroyingPuppetsLeavesNoIgnoredPairBehind) {
   Frames(1);
   EXPECT_EQ(blade->ignoredCount(), 0);
   EXPECT_EQ(physics.colliderCount(), 1);
+}
+
+// Bodies and joints leave Bullet's lists in constant time by the place each keeps there; in
+// whatever order puppets go, alive or limp, every remaining entry still knows its place and
+// the rest keep simulating.
+TEST_F(PuppetTest, PuppetsGoingInAnyOrderLeaveThePhysicsListsWhole) {
+  Floor();
+  std::vector<HumanoidRig> rigs;
+  for (int i = 0; i < 5; ++i) rigs.push_back(Build({3.f * static_cast<float>(i), 0, 0}));
+  rigs[1].puppet->Kill();
+  rigs[3].puppet->Kill();
+  Frames(2);
+  auto& dynamics = physics.impl().dynamics;
+  int left = 5;
+  for (int gone : {3, 0, 4, 1}) {
+    SCOPED_TRACE(gone);
+    world.Destroy(&rigs[static_cast<size_t>(gone)].puppet->object());
+    Frames(1);
+    --left;
+    ASSERT_EQ(dynamics.getNumConstraints(), left * (kHumanoidMuscleCount - 1));
+    for (int i = 0; i < dynamics.getNumConstraints(); ++i) EXPECT_EQ(dynamics.getConstraint(i)->getUserConstraintId(), i);
+    const auto& bodies = dynamics.getNonStaticRigidBodies();
+    ASSERT_EQ(bodies.size(), left * kHumanoidMuscleCount);
+    for (int i = 0; i < bodies.size(); ++i) EXPECT_EQ(bodies[i]->getUserIndex2(), i);
+  }
+  const Vec3 head = rigs[2].part(HumanoidRig::Head)->transform().position();
+  rigs[2].puppet->Kill();
+  Frames(50);
+  EXPECT_LT(rigs[2].part(HumanoidRig::Head)->transform().position().y, head.y - 0.3f) << "the last one falls limp";
 }
 
 // Standing on the floor is one touch per foot, not one report per foot per step; a touch

@@ -1,0 +1,37 @@
+#pragma once
+// Bullet's dynamics world as the engine runs it. Two of its chores are done our way:
+//   - kinematic bodies' velocities are derived by the engine (Impl::SaveKinematicState),
+//     which knows which of them moved this step and to which rotation, where Bullet visits
+//     every collision object and turns two matrices back into rotations for each;
+//   - bodies and joints leave in constant time: each keeps its place in Bullet's lists
+//     (a body's in its user index 2, a joint's in its user constraint id), where Bullet
+//     searches the lists, which made unloading a level grow with the square of its bodies.
+// The lists' order after a removal is Bullet's own (the last entry fills the hole).
+
+#include <btBulletDynamicsCommon.h>
+
+namespace rd::physics_detail {
+
+struct Impl;
+
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  DynamicsWorld(Impl& impl, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, b, s, c), impl_(impl) {}
+
+  void addRigidBody(btRigidBody* body) override;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+  void addConstraint(btTypedConstraint* constraint, bool disableCollisionsBetweenLinkedBodies = false) override;
+  void removeConstraint(btTypedConstraint* constraint) override;
+
+ protected:
+  void saveKinematicState(btScalar timeStep) override;
+
+ private:
+  void Listed(btRigidBody* body, int sizeBefore);
+  Impl& impl_;
+};
+
+}  // namespace rd::physics_detail
