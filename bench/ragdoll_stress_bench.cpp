@@ -76,7 +76,7 @@ Reload TimeReload(int rigs) {
   std::vector<double> un, ld;
   EngineStress s = BuildEngineStress(world, rigs, kStaticBoxes, false);
   world.Step(kStep);
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 34; ++i) {
     auto t0 = Clock::now();
     world.UnloadScene(s.scene);
     world.Step(kStep);
@@ -84,7 +84,7 @@ Reload TimeReload(int rigs) {
     s = BuildEngineStress(world, rigs, kStaticBoxes, false);
     world.Step(kStep);
     auto t2 = Clock::now();
-    if (i < 2) continue;  // the first rounds grow the allocator's and Bullet's pools
+    if (i < 4) continue;  // the first rounds grow the allocator's and Bullet's pools
     un.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     ld.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
