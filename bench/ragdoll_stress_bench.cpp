@@ -225,7 +225,9 @@ void BM_EngineBusyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineBusyFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_EngineReload(benchmark::State& state) {
+// Unloading and loading again; with `timeLoad` off only the unloading is timed, to see how it
+// grows with puppets.
+void Reload(benchmark::State& state, bool timeLoad) {
   const int rigs = static_cast<int>(state.range(0));
   World world;
   EngineStress s = BuildEngineStress(world, rigs, kStaticBoxes, false);
@@ -233,26 +235,15 @@ void BM_EngineReload(benchmark::State& state) {
   for (auto _ : state) {
     world.UnloadScene(s.scene);
     world.Step(kStep);
+    if (!timeLoad) state.PauseTiming();
     s = BuildEngineStress(world, rigs, kStaticBoxes, false);
     world.Step(kStep);
+    if (!timeLoad) state.ResumeTiming();
   }
 }
+void BM_EngineReload(benchmark::State& state) { Reload(state, true); }
+void BM_EngineUnloadOnly(benchmark::State& state) { Reload(state, false); }
 BENCHMARK(BM_EngineReload)->ArgName("puppets")->Arg(kRigs)->Arg(120)->Unit(benchmark::kMillisecond);
-// Unloading alone (the reload in between is not timed), to see how it grows with puppets.
-void BM_EngineUnloadOnly(benchmark::State& state) {
-  const int rigs = static_cast<int>(state.range(0));
-  World world;
-  EngineStress s = BuildEngineStress(world, rigs, kStaticBoxes, false);
-  world.Step(kStep);
-  for (auto _ : state) {
-    world.UnloadScene(s.scene);
-    world.Step(kStep);
-    state.PauseTiming();
-    s = BuildEngineStress(world, rigs, kStaticBoxes, false);
-    world.Step(kStep);
-    state.ResumeTiming();
-  }
-}
 BENCHMARK(BM_EngineUnloadOnly)->ArgName("puppets")->Arg(kRigs)->Arg(120)->Arg(480)->Unit(benchmark::kMillisecond);
 
 }  // namespace
