@@ -27,8 +27,10 @@ void PrefetchAhead(const std::vector<TransformWatch*>& queue, size_t i) {
     const char* p = reinterpret_cast<const char*>(t);
     for (size_t line = 64; line < sizeof(Transform); line += 64) __builtin_prefetch(p + line);
   }
-  __builtin_prefetch(next->rec->bt.get());
-  __builtin_prefetch(reinterpret_cast<const char*>(next->rec->bt.get()) + 64);
+  if (const char* bt = reinterpret_cast<const char*>(next->rec->bt.get())) {
+    __builtin_prefetch(bt);
+    __builtin_prefetch(bt + 64);
+  }
 }
 
 }  // namespace
