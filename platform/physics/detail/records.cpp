@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -20,10 +21,13 @@ namespace {
 
 constexpr float kGravity = -9.81f;
 
+// Searched from the back, order kept: what leaves is most often what was listed last (a
+// body marked dirty by its collider's leaving, then leaving itself), so tearing a level down
+// stays linear.
 template <class T>
 void EraseValue(std::vector<T*>& v, T* x) {
-  auto it = std::find(v.begin(), v.end(), x);
-  if (it != v.end()) v.erase(it);
+  auto it = std::find(v.rbegin(), v.rend(), x);
+  if (it != v.rend()) v.erase(std::next(it).base());
 }
 
 // A new record owned by `all`, knowing its place there, marked dirty for the next Sync.
