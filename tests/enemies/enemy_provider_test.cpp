@@ -142,6 +142,29 @@ TEST_F(EnemyProviderTest, ATriggerLeftOnRepeatsTheDeathAndTheLoot) {
   EXPECT_EQ(stacks, 2);
 }
 
+TEST_F(EnemyProviderTest, TheBlastChangesTheVelocityOfEveryRagdollBodyInReachWhateverItsMass) {
+  EnemyParts e = MakeEnemy("E", {0, 0, 0}, 100, 0);
+  SphereCollider* player = Body({0, 1, -1}, true);
+  const Vec3 contact = player->ClosestPoint(e.object->transform().position());
+  // More limp bodies than any fixed buffer of old held, light and heavy in turn, all as far
+  // from the contact; one more just out of reach.
+  std::vector<Rigidbody*> parts;
+  constexpr int kParts = 100;
+  for (int i = 0; i < kParts; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / kParts;
+    Rigidbody* part = FreeRagdollPart(contact + 1.5f * Vec3(std::sin(a), 0, std::cos(a)));
+    part->set_mass(i % 2 ? 0.2f : 3);
+    parts.push_back(part);
+  }
+  Rigidbody* outside = FreeRagdollPart(contact + Vec3(2.5f, 0, 0));
+  e.provider->OnTriggerEnter(*player);
+  const float speed = glm::length(parts[0]->velocity());
+  EXPECT_GT(speed, 0.5f);
+  for (int i = 0; i < kParts; ++i)
+    EXPECT_NEAR(glm::length(parts[static_cast<size_t>(i)]->velocity()), speed, 1e-3f * speed) << "body " << i;
+  EXPECT_EQ(glm::length(outside->velocity()), 0);
+}
+
 TEST_F(EnemyProviderTest, AHandlerThatDestroysTheEnemyDuringItsDeathLetsTheHitFinish) {
   EnemyParts e = MakeEnemy("E", {0, 0, 0}, 100, 2, 10);
   Listen(e);
