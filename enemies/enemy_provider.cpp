@@ -55,6 +55,10 @@ void EnemyProvider::OnTriggerEnter(Collider& other) {
 
 void EnemyProvider::OnDied() {
   if (OnDie.HasSubscribers()) OnDie.Raise(object());
+  if (!killed_) {
+    killed_ = true;
+    if (OnKilled.HasSubscribers()) OnKilled.Raise();
+  }
   for (const Ref<Collider>& c : _deactivateCollidersOnDie)
     if (c) c->set_enabled(false);
   RequireReference(ragdollDataProvider, *this, "ragdollDataProvider").ActivateRagdoll();
