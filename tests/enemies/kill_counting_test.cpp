@@ -27,6 +27,7 @@ class KillCountingTest : public test::CombatTest {
     first->AddComponent<LevelSector>();
     sturdy = MakeEnemy("Sturdy", {-2, 0, 0}, 200, 0, 10, 1, /*keepTrigger=*/true, first);
     plain = MakeEnemy("Plain", {2, 0, 0}, 100, 0, 10, 1, false, first);
+    crate = MakeTarget("Crate", {0, 0, 3}, 100, true, first);  // a target, not an enemy
     SceneObject* second = Add(Detached("Sector 2", {0, 0, 20}), root);
     second->AddComponent<LevelSector>();
     MakeEnemy("Next", {0, 0, 24}, 100, 0, 10, 1, false, second);
@@ -64,6 +65,7 @@ class KillCountingTest : public test::CombatTest {
 
   SaveData save;
   EnemyParts sturdy, plain;
+  SceneObject* crate = nullptr;
   PlayerTransporter* transporter = nullptr;
   PlayerKillsRecorder* kills = nullptr;
   Text* sectorLabel = nullptr;
@@ -73,6 +75,7 @@ class KillCountingTest : public test::CombatTest {
 
 TEST_F(KillCountingTest, ASturdyEnemyIsOneKillHoweverOftenItIsStruck) {
   EXPECT_EQ(sectorLabel->text, "0/2");
+  crate->GetComponent<Health>()->ApplyDamage(100);  // broken first: no enemy of the count
   const struct {
     const char* strike;
     const EnemyParts* enemy;
