@@ -153,8 +153,8 @@ TEST_F(EnemyProviderTest, TheBlastChangesTheVelocityOfEveryRagdollBodyInReachWha
   EnemyParts e = MakeEnemy("E", {0, 0, 0}, 100, 0);
   SphereCollider* player = Body({0, 1, -1}, true);
   const Vec3 contact = player->ClosestPoint(e.object->transform().position());
-  // More limp bodies than any fixed buffer of old held, light and heavy in turn, all as far
-  // from the contact; one more just out of reach.
+  // A crowd of a hundred limp bodies, light and heavy in turn, all as far from the contact;
+  // one more just out of reach.
   std::vector<Rigidbody*> parts;
   constexpr int kParts = 100;
   for (int i = 0; i < kParts; ++i) {

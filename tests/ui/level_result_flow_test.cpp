@@ -38,7 +38,7 @@ class LevelResultFlowTest : public test::ControllerTest {
   void WaitFor() {
     ASSERT_TRUE(RunUntil([&] { return CurrentIs<T>() && !controller->switchUnderWay(); }));
   }
-  // Two strikes and 35 money in the attempt.
+  // Two kills and 35 money in the attempt.
   void EarnAndStrike() {
     money->ApplyToRoundCurrency(20);
     money->ApplyToRoundCurrency(15);
