@@ -2,8 +2,9 @@
 // Chases the player: once the player is within `_aggroRadius` of the enemy, stops the
 // enemy's walking patrol, shows an indicator and moves the enemy straight at the player
 // every frame at `_followSpeed` (scaled game time, so slow motion slows it). A death of the
-// player's or the enemy's character ends the chase for good: a dead ragdoll never crawls
-// after the player, and nothing chases a dead player.
+// player's or the enemy's character, or of the enemy's Health, ends the chase for good: a
+// dead ragdoll never crawls after the player, and nothing chases a dead player. A player
+// not yet active when the enemy is created is looked for again each frame.
 
 #include "platform/core/component.h"
 #include "platform/events/event.h"
@@ -38,7 +39,7 @@ class AggroBehaviour : public Behaviour {
   void StartFollowPlayer();
   void StopFollowPlayer();
   Task<void> FollowingPlayer();
-  // A character death has ended the chase for good.
+  // A death has ended the chase for good.
   bool chaseOver() const { return chase_over_; }
 
   void OnCreate() override;
@@ -47,10 +48,15 @@ class AggroBehaviour : public Behaviour {
   void OnFrame() override;
 
  private:
-  void OnCharacterDied();
+  void EndChase();
+  void ListenToPlayer(Player& player);
+  // Finds the player and listens to its death; logs once while there is none.
+  Player* LookForPlayer();
   Connection player_died_;
   Connection enemy_died_;
+  Connection health_died_;
   bool chase_over_ = false;
+  bool player_missing_logged_ = false;
 };
 
 }  // namespace rd

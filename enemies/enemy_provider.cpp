@@ -1,6 +1,6 @@
 #include "enemies/enemy_provider.h"
 
-#include <array>
+#include <vector>
 
 #include "enemies/loot.h"
 #include "levels/required_reference.h"
@@ -18,8 +18,12 @@
 
 namespace rd {
 namespace {
-// More bodies than one blast reaches in any level (two ragdolls of eleven parts).
-constexpr int kBlastCapacity = 64;
+// One buffer for every blast: it grows to the largest crowd met and is then reused, so a hit
+// allocates nothing. The loop over it only sets velocities, which calls nothing back here.
+std::vector<Collider*>& BlastHits() {
+  static std::vector<Collider*> hits;
+  return hits;
+}
 }  // namespace
 
 void EnemyProvider::OnCreate() { _health = Ref<Health>(GetComponent<Health>()); }
@@ -38,11 +42,10 @@ void EnemyProvider::OnTriggerEnter(Collider& other) {
   const Vec3 contact = other.ClosestPoint(transform().position());
   static const std::optional<int> ragdollLayer = LayerTable::Default().Find("EnemyRagdoll");
   if (ragdollLayer) {
-    std::array<Collider*, kBlastCapacity> hits{};
-    const int n = world().Service<PhysicsWorld>().OverlapSphereNonAlloc(contact, kBlastRadius, hits.data(),
-                                                                        kBlastCapacity, MaskOf(*ragdollLayer));
-    for (int i = 0; i < n; ++i)
-      if (Rigidbody* rb = hits[static_cast<size_t>(i)]->GetComponent<Rigidbody>())
+    std::vector<Collider*>& hits = BlastHits();
+    world().Service<PhysicsWorld>().OverlapSphere(contact, kBlastRadius, MaskOf(*ragdollLayer), hits);
+    for (Collider* c : hits)
+      if (Rigidbody* rb = c->GetComponent<Rigidbody>())
         rb->AddExplosionForce(kBlastForce, contact, kBlastRadius, kBlastUpwardsModifier, ForceMode::VelocityChange);
   }
   if (OnDashed.HasSubscribers()) OnDashed.Raise();
@@ -52,6 +55,10 @@ void EnemyProvider::OnTriggerEnter(Collider& other) {
 
 void EnemyProvider::OnDied() {
   if (OnDie.HasSubscribers()) OnDie.Raise(object());
+  if (!killed_) {
+    killed_ = true;
+    if (OnKilled.HasSubscribers()) OnKilled.Raise();
+  }
   for (const Ref<Collider>& c : _deactivateCollidersOnDie)
     if (c) c->set_enabled(false);
   RequireReference(ragdollDataProvider, *this, "ragdollDataProvider").ActivateRagdoll();

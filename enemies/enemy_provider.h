@@ -5,7 +5,8 @@
 // Health's death it switches the enemy to a ragdoll, takes it out of play and drops its loot.
 //
 // Nothing is latched: a trigger left enabled after the death (not among
-// _deactivateCollidersOnDie) repeats the hit and, the Health being at zero, the death.
+// _deactivateCollidersOnDie) repeats the hit and, the Health being at zero, the death. Only
+// the game-wide OnKilled is raised once per enemy, so what counts kills counts each enemy once.
 
 #include <vector>
 
@@ -26,6 +27,9 @@ class EnemyProvider : public Behaviour {
  public:
   // Game-wide: an enemy took a launch hit, lethal or not.
   inline static Event<> OnDashed;
+  // Game-wide: an enemy died, announced at its first death only (a sturdy enemy takes
+  // several hits, a dead one may be hit again; neither is another kill).
+  inline static Event<> OnKilled;
   // This enemy died; carries its object.
   Event<SceneObject&> OnDie;
   Ref<CharacterRagdollDataProvider> ragdollDataProvider;
@@ -51,6 +55,7 @@ class EnemyProvider : public Behaviour {
   void OnTriggerEnter(Collider& other) override;
 
   Health* health() const { return _health.get(); }
+  bool killed() const { return killed_; }
 
  private:
   void OnDied();
@@ -62,6 +67,7 @@ class EnemyProvider : public Behaviour {
   Ref<Loot> _enemyLoot;
   Ref<Health> _health;
   Connection dieConnection_;
+  bool killed_ = false;
 };
 
 }  // namespace rd

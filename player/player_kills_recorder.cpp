@@ -5,9 +5,9 @@
 namespace rd {
 
 void PlayerKillsRecorder::OnActivate() {
-  dashedConnection_ = EnemyProvider::OnDashed.Subscribe([this] { ++kills_; });
+  killedConnection_ = EnemyProvider::OnKilled.Subscribe([this] { ++kills_; });
 }
 
-void PlayerKillsRecorder::OnDeactivate() { dashedConnection_.Disconnect(); }
+void PlayerKillsRecorder::OnDeactivate() { killedConnection_.Disconnect(); }
 
 }  // namespace rd

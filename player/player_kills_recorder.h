@@ -1,5 +1,7 @@
 #pragma once
-// Counts the enemy hits of the round (every EnemyProvider::OnDashed while active).
+// Counts the enemies killed in the round, each once (EnemyProvider::OnKilled while active):
+// a sturdy enemy that takes two hits is one kill, so the result panel never shows more kills
+// than the level holds.
 
 #include "platform/core/component.h"
 #include "platform/events/event.h"
@@ -19,7 +21,7 @@ class PlayerKillsRecorder : public Behaviour {
 
  private:
   int kills_ = 0;
-  Connection dashedConnection_;
+  Connection killedConnection_;
 };
 
 }  // namespace rd

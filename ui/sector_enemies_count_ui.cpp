@@ -8,7 +8,10 @@
 #include "levels/level_sectors_provider.h"
 #include "levels/player_transporter.h"
 #include "levels/required_reference.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui/text.h"
+#include "player/dash_target.h"
+#include "player/health.h"
 
 namespace rd {
 
@@ -19,16 +22,28 @@ void SectorEnemiesCountUI::SetSectorEnemiesCount(int32_t value) {
 }
 
 void SectorEnemiesCountUI::Reset() {
-  _enemiesOnSector = RequireReference(Ref<LevelSectorsProvider>(RequireReference(_levelProvider, *this, "_levelProvider").LevelSectorsProvider()),
-                                     *this, "_levelProvider's sectors")
-                        .CurrentSector()
-                        .EnemiesCount();
-  SetSectorEnemiesCount(0);
+  LevelSector& sector = RequireReference(Ref<LevelSectorsProvider>(RequireReference(_levelProvider, *this, "_levelProvider").LevelSectorsProvider()),
+                                         *this, "_levelProvider's sectors")
+                            .CurrentSector();
+  shownSector_ = &sector;
+  _enemiesOnSector = sector.EnemiesCount();
+  SetSectorEnemiesCount(DeadEnemiesOfShownSector());
+}
+
+int32_t SectorEnemiesCountUI::DeadEnemiesOfShownSector() const {
+  const LevelSector* sector = shownSector_.get();
+  if (!sector) return _sectorEnemiesCount;
+  int32_t dead = 0;
+  for (const Ref<DashTarget>& target : sector->allDashTargets()) {
+    if (!target || !target->GetComponent<EnemyProvider>()) continue;
+    if (const Health* health = target->GetComponent<Health>(); health && health->HP() <= 0) ++dead;
+  }
+  return dead;
 }
 
 void SectorEnemiesCountUI::OnActivate() {
   Reset();
-  dashed_ = EnemyProvider::OnDashed.Subscribe([this] { SetSectorEnemiesCount(_sectorEnemiesCount + 1); });
+  dashed_ = EnemyProvider::OnDashed.Subscribe([this] { SetSectorEnemiesCount(DeadEnemiesOfShownSector()); });
   faded_in_ = RequireReference(_playerTransporter, *this, "_playerTransporter").OnTransitionFadeIn.Subscribe([this] { Reset(); });
 }
 

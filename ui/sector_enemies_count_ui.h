@@ -1,8 +1,12 @@
 #pragma once
-// "struck/total" of the current sector on the play panel: counts every launch hit
-// (EnemyProvider::OnDashed, a second hit on one enemy too) and starts again at 0 with the
-// next sector's enemy count while the screen is black during a sector transition. It reads
-// the current sector when it becomes active, so its panel opens after the sectors are set up.
+// "struck/total" of the current sector on the play panel: at every launch hit
+// (EnemyProvider::OnDashed) it shows how many of the sector's enemies are dead, so each enemy
+// counts once: a sturdy enemy's first hit, a second hit on a dead one, or a kill in another
+// sector never pushes the count past the sector's enemies. It keeps the sector it shows until
+// the screen is black during a sector transition (the last kill already made the next sector
+// current) and then starts again with the next sector's enemies (none of them dead, as a
+// rule). It reads the current sector when it becomes active, so its panel opens after the
+// sectors are set up.
 
 #include <cstdint>
 
@@ -12,6 +16,7 @@
 namespace rd {
 
 class LevelProvider;
+class LevelSector;
 class PlayerTransporter;
 class Text;
 
@@ -36,7 +41,9 @@ class SectorEnemiesCountUI : public Behaviour {
  private:
   void SetSectorEnemiesCount(int32_t value);
   void Reset();
+  int32_t DeadEnemiesOfShownSector() const;
 
+  Ref<LevelSector> shownSector_;
   Connection dashed_;
   Connection faded_in_;
 };

@@ -118,18 +118,21 @@ TEST_F(EnemyProviderTest, AHitThatDoesNotKillStillSignalsAndDropsNothing) {
   e.provider->OnTriggerEnter(*player);
   e.provider->OnTriggerEnter(*player);
   EXPECT_EQ(events, (std::vector<std::string>{"change 150", "dashed", "change 50", "dashed"}));
-  EXPECT_EQ(kills->Kills(), 2);  // every damaging contact counts as a kill
+  EXPECT_EQ(kills->Kills(), 0) << "a strike is a kill only when the enemy dies";
   EXPECT_EQ(glm::length(e.part->velocity()), 0);  // still kinematic: the blast moves nothing of it
   EXPECT_FALSE(e.object->GetComponent<DashTarget>()->IsDashed());
   EXPECT_EQ(Sounds(), 2u);
   EXPECT_TRUE(fx.burst->isPlaying());
-  kills->ResetKills();
-  EXPECT_EQ(kills->Kills(), 0);
+  e.provider->OnTriggerEnter(*player);
+  EXPECT_EQ(kills->Kills(), 1) << "three strikes on one sturdy enemy are one kill";
 }
 
-TEST_F(EnemyProviderTest, ATriggerLeftOnRepeatsTheDeathAndTheLoot) {
+TEST_F(EnemyProviderTest, ATriggerLeftOnRepeatsTheDeathAndTheLootButNotTheKill) {
   EnemyParts e = MakeEnemy("E", {0, 0, 0}, 100, 1, 10, 1, /*keepTrigger=*/true);
   Listen(e);
+  PlayerKillsRecorder* kills = Add(Detached("Kills", {0, 0, 0}))->AddComponent<PlayerKillsRecorder>();
+  int killed = 0;
+  listening.push_back(EnemyProvider::OnKilled.Subscribe([&] { ++killed; }));
   SphereCollider* player = Body({0, 1, -1}, true);
   e.provider->OnTriggerEnter(*player);
   e.provider->OnTriggerEnter(*player);
@@ -140,6 +143,33 @@ TEST_F(EnemyProviderTest, ATriggerLeftOnRepeatsTheDeathAndTheLoot) {
   }
   EXPECT_EQ(deaths, 2);
   EXPECT_EQ(stacks, 2);
+  EXPECT_EQ(killed, 1) << "an enemy is killed once";
+  EXPECT_EQ(kills->Kills(), 1);
+  kills->ResetKills();
+  EXPECT_EQ(kills->Kills(), 0);
+}
+
+TEST_F(EnemyProviderTest, TheBlastChangesTheVelocityOfEveryRagdollBodyInReachWhateverItsMass) {
+  EnemyParts e = MakeEnemy("E", {0, 0, 0}, 100, 0);
+  SphereCollider* player = Body({0, 1, -1}, true);
+  const Vec3 contact = player->ClosestPoint(e.object->transform().position());
+  // A crowd of a hundred limp bodies, light and heavy in turn, all as far from the contact;
+  // one more just out of reach.
+  std::vector<Rigidbody*> parts;
+  constexpr int kParts = 100;
+  for (int i = 0; i < kParts; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / kParts;
+    Rigidbody* part = FreeRagdollPart(contact + 1.5f * Vec3(std::sin(a), 0, std::cos(a)));
+    part->set_mass(i % 2 ? 0.2f : 3);
+    parts.push_back(part);
+  }
+  Rigidbody* outside = FreeRagdollPart(contact + Vec3(2.5f, 0, 0));
+  e.provider->OnTriggerEnter(*player);
+  const float speed = glm::length(parts[0]->velocity());
+  EXPECT_GT(speed, 0.5f);
+  for (int i = 0; i < kParts; ++i)
+    EXPECT_NEAR(glm::length(parts[static_cast<size_t>(i)]->velocity()), speed, 1e-3f * speed) << "body " << i;
+  EXPECT_EQ(glm::length(outside->velocity()), 0);
 }
 
 TEST_F(EnemyProviderTest, AHandlerThatDestroysTheEnemyDuringItsDeathLetsTheHitFinish) {

@@ -119,6 +119,28 @@ TEST_F(FieldOfViewTest, EdgeSearchBisectsBetweenAWallHitAndAMiss) {
   EXPECT_NEAR(glm::distance(points[7], Heading(5, 5)), 0, 1e-4);
 }
 
+TEST_F(FieldOfViewTest, AJumpInDistanceBetweenTwoHittingRaysIsAnEdgeToo) {
+  Wall();  // near, left of x = 0.1
+  AddBox(Object("FarWall", {0, 0, 3.1f}, kObstacle), {20, 1, 0.2f});  // near face at z = 3
+  FieldOfView* fov = Cone();
+  fov->edgeDstThreshold = 0.8f;  // above the slant of the far wall from one ray to the next
+  Frames(1);
+  const ViewCastInfo nearHit = fov->ViewCast(-5);
+  const ViewCastInfo farHit = fov->ViewCast(5);
+  ASSERT_TRUE(nearHit.hit);
+  ASSERT_TRUE(farHit.hit);
+  ASSERT_GT(farHit.dst - nearHit.dst, fov->edgeDstThreshold);
+  // Bisections: 0 (near), 2.5 (near), 3.75 (far: too long), 3.125 (far: past the wall's end).
+  const EdgeInfo edge = fov->FindEdge(nearHit, farHit);
+  EXPECT_NEAR(glm::distance(edge.pointA, Vec3(1.9f * std::tan(2.5f * kRad), 0, 1.9f)), 0, 1e-3);
+  EXPECT_NEAR(glm::distance(edge.pointB, Vec3(3 * std::tan(3.125f * kRad), 0, 3)), 0, 1e-3);
+
+  const auto& points = fov->viewPoints();
+  ASSERT_EQ(points.size(), 12u) << "both edge points come between the two rays";
+  EXPECT_NEAR(glm::distance(points[5], edge.pointA), 0, 1e-4);
+  EXPECT_NEAR(glm::distance(points[6], edge.pointB), 0, 1e-4);
+}
+
 TEST_F(FieldOfViewTest, EdgeSearchWithoutIterationsLeavesBothPointsOutOfTheFan) {
   Wall();
   FieldOfView* fov = Cone();
@@ -139,6 +161,16 @@ TEST_F(FieldOfViewTest, SeesATargetFromTheFrameAfterItsObstacleIsGone) {
   wall->SetActive(false);
   Frames(1);
   ASSERT_EQ(fov->visibleTargets.size(), 1u);
+  EXPECT_EQ(fov->visibleTargets[0].get(), target);
+}
+
+TEST_F(FieldOfViewTest, AnObstacleBehindTheTargetDoesNotHideIt) {
+  FieldOfView* fov = Cone();
+  Rigidbody* target = Target({0, 0, 3});
+  SceneObject* wall = Object("WallBehind", {0, 0, 4.5f}, kObstacle);  // near face at z = 4.4
+  AddBox(wall, {10, 1, 0.2f});
+  Frames(2);
+  ASSERT_EQ(fov->visibleTargets.size(), 1u) << "the sight line ends at the target";
   EXPECT_EQ(fov->visibleTargets[0].get(), target);
 }
 
@@ -240,6 +272,28 @@ TEST_F(DamagePlayerOnFovTest, HurtsASeenPlayerOncePerDelayFromGameTimeOne) {
   EXPECT_EQ(health->HP(), 90);
   Until(3.05);
   EXPECT_EQ(health->HP(), 70) << "one damage per second of game time";
+}
+
+TEST_F(DamagePlayerOnFovTest, AHitIsTakenExactlyWhenTheDelayEnds) {
+  // Quarter-second frames land on game times 1 and 2 exactly.
+  for (int i = 0; i < 3; ++i) world.Step(0.25);
+  EXPECT_EQ(health->HP(), 100);
+  world.Step(0.25);
+  ASSERT_EQ(world.clock().gameTime, 1.0);
+  EXPECT_EQ(health->HP(), 90) << "at game time 1, 0 + 1 has come";
+  for (int i = 0; i < 4; ++i) world.Step(0.25);
+  ASSERT_EQ(world.clock().gameTime, 2.0);
+  EXPECT_EQ(health->HP(), 80) << "at game time 2, one delay after the first hit";
+}
+
+TEST_F(DamagePlayerOnFovTest, OnlyTheFirstBodySeenIsHurt) {
+  Rigidbody* second = Target(Heading(20, 3));
+  Health* secondHealth = second->object().AddComponent<Health>();
+  Until(1.02);
+  ASSERT_EQ(fov->visibleTargets.size(), 2u);
+  ASSERT_EQ(fov->visibleTargets[0].get(), target);
+  EXPECT_EQ(health->HP(), 90);
+  EXPECT_EQ(secondHealth->HP(), 100);
 }
 
 TEST_F(DamagePlayerOnFovTest, SlowMotionStretchesTheDelay) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/random/random.h"
@@ -57,6 +58,8 @@ TEST_F(LootTest, WithRadiusZeroEveryStackIsOneAboveTheLoot) {
 TEST_F(LootTest, StacksLandInsideTheSquareAndAreThrownUpwardsAtSpeedTwo) {
   PlacedPlayer({0, 0, 8});
   EnemyParts e = MakeEnemy("E", {0, 0, 0}, 100, 20, 10, /*radius=*/1.5f);
+  // The shipped stack is light: the throw is a change of speed, whatever the mass.
+  templates.back()->GetComponent<Rigidbody>()->set_mass(0.2f);
   e.object->GetComponent<Loot>()->DropLoot();
   for (MoneyStack* s : Stacks()) {
     const Vec3 p = s->transform().position();
@@ -66,6 +69,20 @@ TEST_F(LootTest, StacksLandInsideTheSquareAndAreThrownUpwardsAtSpeedTwo) {
     const Vec3 v = s->rb->velocity();
     EXPECT_NEAR(glm::length(v), 2, 1e-4);
     EXPECT_GT(v.y, 1.5f);
+  }
+}
+
+TEST_F(LootTest, EachStackTumblesFromItsOwnRandomTurn) {
+  PlacedPlayer({0, 0, 8});
+  EnemyParts e = MakeEnemy("E", {0, 0, 0}, 100, 6, 10, 0);
+  e.object->GetComponent<Loot>()->DropLoot();
+  const std::vector<MoneyStack*> stacks = Stacks();
+  ASSERT_EQ(stacks.size(), 6u);
+  for (size_t i = 0; i < stacks.size(); ++i) {
+    const Quat turn = stacks[i]->transform().rotation();
+    EXPECT_GT(AngleBetween(turn, kIdentity), 1) << "stack " << i << " keeps the template's turn";
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_GT(AngleBetween(turn, stacks[j]->transform().rotation()), 1) << "stacks " << j << " and " << i;
   }
 }
 
@@ -97,12 +114,19 @@ TEST_F(LootTest, AStackFliesToWherePlayerStoodWhenTheFlightBeganAndIsThenDestroy
   player->transform().SetPosition({10, 0, 6});
   Vec3 last{0};
   double gone = 0;
+  std::vector<float> scales;  // through the flight
   for (int i = 0; i < 200 && stack; ++i) {
     last = stack->transform().position();
+    scales.push_back(stack->transform().localScale().x);
     Frames(1, 0.01);
     gone = world.clock().gameTime;
   }
   EXPECT_FALSE(stack);
+  ASSERT_GE(scales.size(), 50u);
+  EXPECT_LT(scales.back(), 0.05f) << "it shrinks to nothing as it arrives";
+  EXPECT_TRUE(std::is_sorted(scales.rbegin(), scales.rend())) << "never growing on the way";
+  EXPECT_TRUE(std::any_of(scales.begin(), scales.end(), [](float x) { return x > 0.3f && x < 0.7f; }))
+      << "shrinking through the flight, not at its end";
   EXPECT_NEAR(glm::distance(last, Vec3(0, 0.75f, 6)), 0, 0.06) << last.x << " " << last.y << " " << last.z << " at " << gone;
   EXPECT_GE(gone, 1.6 - 1e-6);
   EXPECT_LE(gone, 1.8 + 0.02);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "enemies/aggro_behaviour.h"
 #include "enemies/enemy.h"
 #include "enemies/patrol_behaviour.h"
@@ -10,6 +12,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/log/log.h"
 #include "player/health.h"
 #include "player/player.h"
 
@@ -161,6 +164,7 @@ TEST_F(PatrolRotateTest, ADeathWhileTurningStopsTheTurns) {
 class AggroTest : public PatrolTest {
  protected:
   AggroTest() {
+    TypeRegistry::Global().Register<AggroBehaviour>("AggroBehaviour");
     SceneObject* p = world.CreateObject("Player");
     p->transform().SetLocalPosition({0, 0, 10});
     player = p->AddComponent<Player>();
@@ -227,16 +231,59 @@ TEST_F(AggroTest, AChaseStopsTheWalkingPatrolForGood) {
   EXPECT_FALSE(patrol->_sequence.IsActive());
 }
 
-TEST_F(AggroTest, AHealthDeathStopsThePatrolButNotTheChase) {
-  AggroBehaviour* aggro = Chaser(true);
-  Until(0.5);
-  PlacePlayer(aggro->transform().position() + Vec3(0, 0, 2));
+TEST_F(AggroTest, AHealthDeathStopsThePatrolAndEndsTheChaseForGood) {
+  // The launch kill: the only death a shipped enemy meets.
+  const struct {
+    const char* when;
+    bool chasing;
+  } cases[] = {{"while chasing", true}, {"before the player comes near", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    PlacePlayer({0, 0, 10});
+    AggroBehaviour* aggro = Chaser(true);
+    Until(world.clock().gameTime + 0.5);
+    if (c.chasing) {
+      PlacePlayer(aggro->transform().position() + Vec3(0, 0, 2));
+      world.Step(kFrame);
+      ASSERT_TRUE(aggro->_isFollowing);
+    }
+    health->ApplyDamage(100);
+    EXPECT_FALSE(aggro->_isFollowing);
+    EXPECT_FALSE(indicator->activeSelf());
+    EXPECT_FALSE(patrol->_sequence.IsActive());
+    PlacePlayer(aggro->transform().position() + Vec3(0, 0, 2));
+    const Vec3 where = aggro->transform().position();
+    for (int i = 0; i < 50; ++i) world.Step(kFrame);
+    EXPECT_FALSE(aggro->_isFollowing) << "the player is in reach, but a dead ragdoll does not crawl";
+    EXPECT_TRUE(aggro->chaseOver());
+    EXPECT_EQ(aggro->transform().position(), where);
+    aggro->object().SetActive(false);
+  }
+}
+
+TEST_F(AggroTest, APlayerThatComesLaterInTheSceneIsFoundAndItsDeathIsHeard) {
+  // A level's roots start one by one: an enemy before the player finds none at creation.
+  player->object().SetActive(false);
+  log::LogCapture log;
+  AggroBehaviour* aggro = Chaser();
+  EXPECT_FALSE(aggro->_player);
+  for (int i = 0; i < 30; ++i) world.Step(kFrame);
+  const auto missing = [&] {
+    return std::count_if(log.errors.begin(), log.errors.end(),
+                         [](const std::string& e) { return e.find("_player") != std::string::npos; });
+  };
+  ASSERT_EQ(missing(), 1) << "one line while the player is missing, not one a frame";
+  EXPECT_TRUE(log.ErrorContains("AggroBehaviour on 'Enemy': _player is not set"));
+
+  PlacePlayer({0, 0, 2});
+  player->object().SetActive(true);
   world.Step(kFrame);
-  health->ApplyDamage(100);
-  const float before = Gap(aggro);
-  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  EXPECT_EQ(aggro->_player.get(), player);
   EXPECT_TRUE(aggro->_isFollowing);
-  EXPECT_LT(Gap(aggro), before);
+  player->OnDie.Raise();
+  EXPECT_FALSE(aggro->_isFollowing);
+  EXPECT_TRUE(aggro->chaseOver());
+  EXPECT_EQ(missing(), 1);
 }
 
 TEST_F(AggroTest, ACharacterDeathEndsTheChaseForGood) {

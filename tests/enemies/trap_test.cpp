@@ -58,6 +58,24 @@ TEST_F(TrapTest, MovesOutAndBackWithARestAtEachEnd) {
   }
 }
 
+TEST_F(TrapTest, EachLegHasItsOwnSpeedAndRest) {
+  trap->_moveToTargetSpeed = 1.5f;   // 2 s out
+  trap->_moveBackSpeed = 0.5f;       // 6 s back
+  trap->_stayOnTargetDelay = 0.5f;   // rest at the start point before each move out
+  trap->_stayOnStartPosDelay = 2;    // rest at the far point before each move back
+  trapObject->SetActive(true);
+  // Rest 0.5, out 0.5..2.5, rest 2.5..4.5, back 4.5..10.5, rest 10.5..11, out 11..13.
+  const struct {
+    double at;
+    float x;
+  } expected[] = {{0.4, 0}, {1.5, 1.5f}, {2.4, 2.85f}, {3.5, 3}, {4.4, 3}, {6, 2.25f},
+                  {9, 0.75f}, {10.8, 0}, {12, 1.5f}};
+  for (const auto& e : expected) {
+    Until(e.at);
+    EXPECT_NEAR(X(), e.x, 0.04f) << "at " << e.at << " s";
+  }
+}
+
 TEST_F(TrapTest, SpinsOneTurnEveryFourSecondsTheNegativeWayAtMinusNinety) {
   trap->_enableMoves = false;
   trap->_enableRotations = true;

@@ -133,12 +133,12 @@ TEST_F(MoneyCountersTest, TheResultPanelShowsTheNumbersOfTheMomentItOpens) {
   result->_killsCountText = killed;
   world.Step(kFrame);
   currency->ApplyToRoundCurrency(35);
-  for (int i = 0; i < 3; ++i) EnemyProvider::OnDashed.Raise();
+  for (int i = 0; i < 3; ++i) EnemyProvider::OnKilled.Raise();
   panel->SetActive(true);
   EXPECT_EQ(money->text, "35");
   EXPECT_EQ(killed->text, "3");
   currency->ApplyToRoundCurrency(5);
-  EnemyProvider::OnDashed.Raise();
+  EnemyProvider::OnKilled.Raise();
   EXPECT_EQ(money->text, "35") << "later changes are not followed";
   EXPECT_EQ(killed->text, "3");
 }

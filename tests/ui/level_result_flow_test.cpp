@@ -38,12 +38,12 @@ class LevelResultFlowTest : public test::ControllerTest {
   void WaitFor() {
     ASSERT_TRUE(RunUntil([&] { return CurrentIs<T>() && !controller->switchUnderWay(); }));
   }
-  // Two strikes and 35 money in the attempt.
+  // Two kills and 35 money in the attempt.
   void EarnAndStrike() {
     money->ApplyToRoundCurrency(20);
     money->ApplyToRoundCurrency(15);
-    EnemyProvider::OnDashed.Raise();
-    EnemyProvider::OnDashed.Raise();
+    EnemyProvider::OnKilled.Raise();
+    EnemyProvider::OnKilled.Raise();
   }
 };
 
@@ -68,7 +68,7 @@ TEST_F(LevelResultFlowTest, TheLosePanelShowsTheLostAttemptsMoneyAndKills) {
   for (int frame = 0; frame < 10 && !controller->currentState(); ++frame) Frame();
   controller->StartGame();
   EarnAndStrike();
-  EnemyProvider::OnDashed.Raise();
+  EnemyProvider::OnKilled.Raise();
   PlayerHealth().ApplyDamage(1000);
   WaitFor<Lose>();
   EXPECT_EQ(lose.money->text, "35");

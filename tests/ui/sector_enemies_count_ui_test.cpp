@@ -16,7 +16,7 @@
 namespace rd {
 namespace {
 
-TEST(SectorEnemiesCountUITest, CountsEveryStrikeAndStartsAgainWithTheNextSectorBehindTheFade) {
+TEST(SectorEnemiesCountUITest, CountsEachDeadEnemyOnceAndStartsAgainWithTheNextSectorBehindTheFade) {
   World world;
   SaveData save;
   LevelSectorsProvider* sectors = test::BuildSectors(world, {3, 5});
@@ -39,19 +39,38 @@ TEST(SectorEnemiesCountUITest, CountsEveryStrikeAndStartsAgainWithTheNextSectorB
   counter->_playerTransporter = transporter;
   panel->SetActive(true);
   EXPECT_EQ(label->text, "0/3");
-  for (const char* expected : {"1/3", "2/3", "3/3", "4/3"}) {
-    EnemyProvider::OnDashed.Raise();  // a second strike on one enemy counts too
-    EXPECT_EQ(label->text, expected);
+  // Each strike signal comes after the struck enemy's death, as a launch hit raises it.
+  const std::vector<Ref<DashTarget>>& first = sectors->CurrentSector().allDashTargets();
+  Health& a = *first[0]->GetComponent<Health>();
+  Health& b = *first[1]->GetComponent<Health>();
+  a.ApplyDamage(-1);  // a sturdy one: two hit points
+  Health& later = *sectors->levelSectors()[1]->allDashTargets()[0]->GetComponent<Health>();
+  const struct {
+    const char* strike;
+    Health* hurt;
+    const char* expected;
+  } strikes[] = {
+      {"a sturdy enemy's first hit", &a, "0/3"},
+      {"its second, which kills", &a, "1/3"},
+      {"a dead enemy hit again", &a, "1/3"},
+      {"another kill", &b, "2/3"},
+      {"a kill in the next sector", &later, "2/3"},
+  };
+  for (const auto& s : strikes) {
+    s.hurt->ApplyDamage(1);
+    EnemyProvider::OnDashed.Raise();
+    EXPECT_EQ(label->text, s.expected) << s.strike;
   }
-  test::KillSector(sectors->CurrentSector());
-  EXPECT_EQ(label->text, "4/3") << "nothing changes before the screen is black";
+  test::KillSector(sectors->CurrentSector());  // the last kill makes the next sector current
+  EnemyProvider::OnDashed.Raise();
+  EXPECT_EQ(label->text, "3/3") << "the cleared sector stays shown until the screen is black";
   transporter->OnTransitionFadeIn.Raise();
-  EXPECT_EQ(label->text, "0/5");
+  EXPECT_EQ(label->text, "1/5") << "the next sector, with the enemy of it already dead";
 
   panel->SetActive(false);
   EnemyProvider::OnDashed.Raise();
   transporter->OnTransitionFadeIn.Raise();
-  EXPECT_EQ(label->text, "0/5") << "an inactive counter hears nothing";
+  EXPECT_EQ(label->text, "1/5") << "an inactive counter hears nothing";
 }
 
 }  // namespace
