@@ -23,6 +23,7 @@
 #include "player/draw_near_object_connection.h"
 #include "player/grey_when_die.h"
 #include "player/health.h"
+#include "player/health_bar_fill.h"
 #include "player/player.h"
 #include "player/player_currency.h"
 #include "player/player_kills_recorder.h"
@@ -53,6 +54,7 @@ void RegisterPlayerTypes(TypeRegistry& r) {
   r.Register<SlingBehaviour>("SlingBehaviour");
   r.Register<SlingPlayerProvider>("SlingPlayerProvider");
   r.Register<DashLine>("DashLine");
+  r.Register<HealthBarFill>("HealthBarFill");
 }
 
 }  // namespace rd

@@ -129,6 +129,32 @@ TEST_F(CameraZoomTest, SlowMotionDoesNotStretchTheZoom) {
   for (VirtualCamera* camera : cameras) EXPECT_EQ(camera->lens.fieldOfView, 60);
 }
 
+// The widening ends on the main camera's own field of view, read before the first frame,
+// whatever the virtual cameras had and whichever side of the zoom it lies.
+TEST(CameraZoomStartTest, EveryCameraReturnsToTheMainCamerasOwnFieldOfView) {
+  for (const float mainFov : {72.0f, 40.0f, 60.0f}) {
+    World world;
+    auto* main = world.CreateObject("Main Camera")->AddComponent<Camera>();
+    main->fieldOfView = mainFov;
+    auto* selector = world.CreateObject("Rig")->AddComponent<CameraSelector>();
+    VirtualCamera* cameras[2]{};
+    const float fovs[] = {60, 50};
+    for (int i = 0; i < 2; ++i) {
+      cameras[i] = world.CreateObject("Virtual Camera")->AddComponent<VirtualCamera>();
+      cameras[i]->lens.fieldOfView = fovs[i];
+      selector->cameras.emplace_back(cameras[i]);
+    }
+    auto* zoom = world.CreateObject("Zoom")->AddComponent<CameraZoom>();
+    zoom->_cameraSelector = selector;
+    world.Step(kStep);
+    EnemyProvider::OnDashed.Raise();
+    for (int i = 0; i < 20; ++i) world.Step(kStep);
+    for (VirtualCamera* camera : cameras) EXPECT_NEAR(camera->lens.fieldOfView, 45, 1e-4f) << "main " << mainFov;
+    for (int i = 0; i < 45; ++i) world.Step(kStep);
+    for (VirtualCamera* camera : cameras) EXPECT_EQ(camera->lens.fieldOfView, mainFov) << "main " << mainFov;
+  }
+}
+
 TEST(SlowMotionAndZoomTest, TheDeathSlowMotionDoesNotZoom) {
   World world;
   auto* main = world.CreateObject("Main Camera")->AddComponent<Camera>();

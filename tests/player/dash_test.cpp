@@ -163,6 +163,68 @@ TEST_F(DashTest, AHomingDashEndsOnTheMovingTargetsPositionWhenItCompletes) {
   EXPECT_TRUE(p.rb->isKinematic());
 }
 
+// A dash of 20 units at 4 per second runs for 5 s, long past the cooldown counted from the
+// previous dash's end: only the running dash keeps a tap from starting another.
+class TapMidDashTable : public DashTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TapMidDashTable, TapsWhileADashRunsStartNoSecondDashAndDoNotBendItsWay) {
+  const bool constantDistance = GetParam();
+  SceneObject* far = MakeTarget("far", {0, 0, 20}, 100, false);
+  PlayerParts p = MakePlayer({0, 0, 0}, constantDistance, /*distance=*/20, /*speed=*/4);
+  Count(p.dash);
+  int dashed = 0;
+  Connection d = DashPlayerProvider::OnPlayerDashed.Subscribe([&] { ++dashed; });
+  p.dash->SetDashActive(true);
+  Frames(60);
+  Tap();
+  ASSERT_EQ(begins, 1);
+  ASSERT_TRUE(p.dash->onDash());
+  int taps = 0;
+  while (p.dash->onDash() && taps < 400) {
+    Tap();
+    ++taps;
+  }
+  EXPECT_GT(taps, 200) << "the dash ran over many tapped frames";
+  EXPECT_EQ(begins, 1);
+  EXPECT_EQ(dashed, 1);
+  EXPECT_EQ(ends, 1);
+  // A second dash from half way would have run on past the target or started over.
+  Frames(3);  // the body's last move lands with the next physics steps
+  EXPECT_NEAR(glm::distance(p.object->transform().position(), Vec3(0, 0, 20)), 0, 1e-3);
+  EXPECT_TRUE(far->GetComponent<DashTarget>()->IsDashed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TapMidDashTable, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ConstantDistance" : "Homing");
+                         });
+
+// A homing dash takes its target's distance over the dash speed, and signals its start once.
+class HomingDurationTable : public DashTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(HomingDurationTable, AHomingDashLastsItsDistanceOverTheSpeedAndRaisesItsBegin) {
+  const float distance = GetParam();
+  MakeTarget("t", {0, 0, distance}, 100, false);
+  PlayerParts p = MakePlayer({0, 0, 0}, /*constantDistance=*/false, /*distance=*/5, /*speed=*/6);
+  Count(p.dash);
+  int dashed = 0;
+  Connection d = DashPlayerProvider::OnPlayerDashed.Subscribe([&] { ++dashed; });
+  Frames(60);
+  const double start = world.clock().gameTime;
+  p.dash->DashToNearestTarget();
+  EXPECT_EQ(begins, 1);
+  EXPECT_EQ(dashed, 1) << "the provider hears the homing dash start";
+  while (p.dash->onDash() && world.clock().gameTime < start + 10) Frames(1);
+  ASSERT_EQ(ends, 1);
+  EXPECT_NEAR(p.dash->lastDashTime() - start, distance / 6, 0.021) << "one physics step of slack";
+  EXPECT_EQ(begins, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, HomingDurationTable, ::testing::Values(3.0f, 6.0f, 12.0f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                           return "At" + std::to_string(static_cast<int>(info.param));
+                         });
+
 TEST_F(DashTest, AnEndedDashMarksOnlyATargetWithoutHealthAndOnlyWhenItWasDashedAt) {
   SceneObject* plain = MakeTarget("plain", {0, 0, 3}, 100, false);
   SceneObject* sturdy = MakeTarget("sturdy", {0, 0, -3}, 100, true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,34 @@ TEST_F(PlayerCurrencyTest, EachAdditionRaisesTheNewRoundTotal) {
   currency->ApplyToRoundCurrency(5);
   EXPECT_EQ(raised, (std::vector<int>{5, 10}));
   EXPECT_EQ(currency->EarnedRoundCurrency(), 10);
+}
+
+TEST_F(PlayerCurrencyTest, MoneyPastTheIntRangeStaysAtItsEndInTheRoundAndInTheSave) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* name;
+    int saved;
+    std::vector<int> stacks;
+    int round, total;
+  };
+  const Case cases[] = {
+      {"RoundOverflows", 0, {kMax - 5, 10}, kMax, kMax},
+      {"SaveOverflows", kMax - 1, {5}, 5, kMax},
+      {"ExactlyTheEnd", kMax - 5, {5}, 5, kMax},
+      {"BothOverflow", kMax, {kMax, kMax}, kMax, kMax},
+      {"DebtStopsAtTheLowEnd", kMin + 1, {-5}, -5, kMin},
+  };
+  for (const Case& c : cases) {
+    save.saveDataWrapper.Currency = c.saved;
+    raised.clear();
+    for (int stack : c.stacks) currency->ApplyToRoundCurrency(stack);
+    EXPECT_EQ(raised.back(), c.round) << c.name;
+    EXPECT_EQ(currency->EarnedRoundCurrency(), c.round) << c.name;
+    currency->AddRoundCurrencyToSummary();
+    EXPECT_EQ(save.saveDataWrapper.Currency, c.total) << c.name;
+    EXPECT_EQ(data.Json("save_data.json")["Currency"], c.total) << c.name;
+  }
 }
 
 TEST_F(PlayerCurrencyTest, TheRoundGoesToTheSavedMoneyWithOneWriteAndNoEvent) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,48 @@ TEST_F(SlingTest, AColliderWhoseParentIsNoEnemyIsNoHit) {
   EXPECT_NEAR(glm::distance(Vec3(sling->_endPosition), Vec3(0, 0.6f, 6)), 0, 1e-3);
   while (sling->_onMoving) world.Step(0.01);
   EXPECT_NEAR(glm::distance(Position(), Vec3(0, 0.6f, 6)), 0, 0.05f) << "to the aim point";
+}
+
+TEST_F(SlingTest, TheAimRayEndsAtTheAimPointSoAnEnemyBeyondItIsOutOfReach) {
+  struct Case {
+    const char* name;
+    float enemyZ;  // its hitbox's near face lies 0.6 closer; the aim point is 3 ahead
+    bool inReach;
+  };
+  const Case cases[] = {
+      {"ShortOfTheAimPoint", 3.2f, true},
+      {"JustPastTheAimPoint", 3.8f, false},
+      {"WithinFullDeflection", 5.5f, false},
+  };
+  for (const Case& c : cases) {
+    SceneObject* enemy = EnemyAt({0, 0.5f, c.enemyZ});
+    Press();
+    Drag({0, 0.5f});
+    Settle();
+    EXPECT_EQ(sling->_hasHit, c.inReach) << c.name;
+    EXPECT_EQ(sling->_dashLine->object().activeSelf(), c.inReach) << c.name;
+    Release();
+    while (sling->_onMoving) world.Step(0.01);
+    const float expectedZ = c.inReach ? c.enemyZ - 0.5f : 3;
+    EXPECT_NEAR(Position().z, expectedZ, 0.05f) << c.name;
+    body->set_position({0, 0.5f, 0});
+    world.Destroy(enemy);
+    Settle();
+  }
+}
+
+TEST_F(SlingTest, TheAimFollowsTheJoystickAtTheSamePaceUnderSlowMotion) {
+  sling->_deadZoneRadius = 100;  // aiming only: no release launches
+  for (const float scale : {1.0f, 0.25f, 0.05f}) {
+    world.clock().timeScale = scale;
+    world.clock().physicsStep = 0.02f * scale;  // as slow motion sets it
+    Settle();
+    Press();
+    Drag({1, 0});
+    Frames(3);  // each real frame of 0.02 s closes 0.02 × 12 of the gap
+    EXPECT_NEAR(sling->_endPosition.x, 6 * (1 - std::pow(1 - 0.24f, 3.0f)), 1e-3) << "time scale " << scale;
+    Release();
+  }
 }
 
 TEST_F(SlingTest, ALaunchSpawnsTheEffectAboveThePlayerAndSuspendsTheAiming) {
