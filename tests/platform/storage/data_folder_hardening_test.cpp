@@ -1,4 +1,5 @@
-// The data folder as a player's disk may really hold it: names this game never made.
+// The data folder as a player's disk may really hold it: names this game never made, and
+// saves reached through links into other folders.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -103,6 +104,82 @@ TEST_F(DataFolderHardeningTest, KeepAsideNumbersAroundNamesItCannotCount) {
     std::sort(expected.begin(), expected.end());
     EXPECT_THAT(Entries(folder), ElementsAreArray(expected));
   }
+}
+
+// A save reached through a link is written beside the file the link leads to, so a run that
+// died inside that write left its temporary file there: opening the data folder finds it, and
+// touches nothing else in that other folder.
+TEST_F(DataFolderHardeningTest, OpeningTheFolderRemovesTemporaryFilesBesideALinkedSave) {
+  struct Case {
+    const char* what;
+    bool absolute;      // the link names its end by an absolute path
+    bool chain;         // the link leads to another link, in a third folder
+    bool target_exists;
+  };
+  const Case cases[] = {
+      {"relative link", false, false, true},
+      {"absolute link", true, false, true},
+      {"a chain of links through another folder", false, true, true},
+      {"link to a save not written yet", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = Fresh("data");
+    const fs::path elsewhere = Fresh("elsewhere");
+    const fs::path between = Fresh("between");
+    const fs::path record = elsewhere / "record.json";
+    if (c.target_exists) Put(record, "old");
+    // Not what a write through the link makes: another file's, and a name that only looks close.
+    const std::vector<std::string> bystanders = {"other.json.tmp.AbC123",
+                                                 "record.json.tmp.12345", "xrecord.json.tmp.AbC123"};
+    for (const std::string& name : bystanders) Put(elsewhere / name, "not ours");
+
+    const fs::path end = c.absolute ? record : fs::path("../elsewhere/record.json");
+    if (c.chain) {
+      fs::create_symlink("../elsewhere/record.json", between / "hop.json");
+      fs::create_symlink("../between/hop.json", data / "save_data.json");
+    } else {
+      fs::create_symlink(end, data / "save_data.json");
+    }
+
+    WriteOptions crash;
+    crash.fault = [](WriteStage s) { return s == WriteStage::Write ? Fault::Crash : Fault::None; };
+    ASSERT_FALSE(WriteTextAtomic((data / "save_data.json").string(), "new", crash));
+    std::vector<std::string> expected = bystanders;
+    if (c.target_exists) expected.push_back("record.json");
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(Entries(elsewhere).size(), expected.size() + 1) << "the crash left no temporary file";
+
+    log::LogCapture log;
+    ASSERT_TRUE(DataFolder::Open(data.string()));
+    EXPECT_THAT(Entries(elsewhere), ElementsAreArray(expected));
+    EXPECT_TRUE(log.errors.empty());
+    ASSERT_EQ(log.info.size(), 1u);
+    EXPECT_THAT(log.info[0], HasSubstr((elsewhere / "record.json.tmp.").string()));
+    if (c.target_exists) {
+      EXPECT_EQ(Get(record), "old");
+    }
+    EXPECT_TRUE(fs::is_symlink(data / "save_data.json"));
+    EXPECT_EQ(Entries(between).size(), c.chain ? 1u : 0u);
+  }
+}
+
+// Links that lead nowhere a save could be written, or to a folder, open like any other folder.
+TEST_F(DataFolderHardeningTest, OpeningTheFolderShrugsOffLinksThatLeadNowhereUseful) {
+  const fs::path data = Fresh("data");
+  const fs::path elsewhere = Fresh("elsewhere");
+  Put(elsewhere / "sub.tmp.AbC123", "not ours");
+  fs::create_directory(elsewhere / "sub");
+  fs::create_symlink("loop.json", data / "save_data.json");
+  fs::create_symlink("save_data.json", data / "loop.json");
+  fs::create_symlink("../missing/record.json", data / "dangling.json");
+  fs::create_symlink("../elsewhere/sub", data / "folder_link");
+
+  log::LogCapture log;
+  ASSERT_TRUE(DataFolder::Open(data.string()));
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_TRUE(log.info.empty());
+  EXPECT_THAT(Entries(elsewhere), ElementsAreArray({"sub", "sub.tmp.AbC123"}));
 }
 
 }  // namespace
