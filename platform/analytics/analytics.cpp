@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -20,14 +20,38 @@
 namespace rd {
 namespace {
 
-// Whether a non-empty file does not end with a line break; false when it cannot be read.
-bool EndsInsideALine(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bool torn = false;
-  if (std::fseek(f, -1, SEEK_END) == 0) torn = std::fgetc(f) != '\n';
-  std::fclose(f);
-  return torn;
+// What start-up finds in the queue file's place.
+struct QueueFile {
+  std::string notRegular;  // what it is instead of a regular file ("a FIFO"); empty when usable
+  bool torn = false;       // a non-empty file that does not end with a line break
+};
+
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+QueueFile Inspect(const std::string& path) {
+  QueueFile file;
+  // Without waiting: opening a FIFO for reading blocks until something opens it for writing,
+  // which would hold the start-up for good.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Absent is the first run; unreadable is for the append to report.
+  if (fd < 0) return file;
+  struct stat st;
+  if (::fstat(fd, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      file.notRegular = KindOf(st.st_mode);
+    } else if (st.st_size > 0) {
+      char last = '\n';
+      file.torn = ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+    }
+  }
+  ::close(fd);
+  return file;
 }
 
 }  // namespace
@@ -54,8 +78,16 @@ void Analytics::Initialize() {
         folder_path.empty() ? std::string("none set") : error.message);
     return;
   }
-  queue_path_ = folder->PathOf(kQueueFileName);
-  needs_line_break_ = EndsInsideALine(queue_path_);
+  const std::string path = folder->PathOf(kQueueFileName);
+  const QueueFile file = Inspect(path);
+  if (!file.notRegular.empty()) {
+    log::Errorf("[ANALYTICS] {} is {}, not a regular file; design events of this session are "
+                "dropped",
+                path, file.notRegular);
+    return;
+  }
+  queue_path_ = path;
+  needs_line_break_ = file.torn;
 }
 
 void Analytics::DesignEvent(std::string_view name) {
@@ -80,20 +112,43 @@ void Analytics::DesignEvent(std::string_view name) {
 }
 
 bool Analytics::Append(const std::string& line) {
+  storage::SystemCalls& sys = storage::SystemCalls::Or(system_);
   // One write of the whole line to a file opened for appending: a reader never sees two
   // lines interleaved, and a crash can tear only the last one.
-  const int fd = ::open(queue_path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const int fd = sys.OpenAppend(queue_path_.c_str());
   if (fd < 0) {
     log::Errorf("[ANALYTICS] cannot open {}: {}; design event dropped", queue_path_,
                 std::strerror(errno));
     return false;
   }
+  // Replaced since start-up by something a write could block on or never reach a file through.
+  struct stat st {};
+  const bool known = sys.Stat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    const std::string why = known ? "not a regular file" : std::strerror(errno);
+    sys.Close(fd);
+    log::Errorf("[ANALYTICS] cannot write {}: {}; design event dropped", queue_path_, why);
+    return false;
+  }
   const std::string text = needs_line_break_ ? "\n" + line : line;
-  int err = storage::SystemCalls::Real().WriteAll(fd, text.data(), text.size()) ? 0 : errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
+  if (!sys.WriteAll(fd, text.data(), text.size())) {
+    const int err = errno;
+    // Part of the line may have reached the file before the disk filled. Cut it back out, so
+    // the queue stays one whole object per line; only when that fails too does the torn part
+    // stay, and the next line starts on a fresh line.
+    if (sys.Truncate(fd, st.st_size) != 0) {
+      log::Errorf("[ANALYTICS] cannot cut {} back to its last whole line: {}", queue_path_,
+                  std::strerror(errno));
+      needs_line_break_ = true;
+    }
+    sys.Close(fd);
     log::Errorf("[ANALYTICS] cannot write {}: {}; design event dropped", queue_path_,
                 std::strerror(err));
+    return false;
+  }
+  if (sys.Close(fd) != 0) {
+    log::Errorf("[ANALYTICS] cannot write {}: {}; design event dropped", queue_path_,
+                std::strerror(errno));
     // What did reach the file may be a torn line.
     needs_line_break_ = true;
     return false;

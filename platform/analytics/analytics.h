@@ -11,7 +11,9 @@
 //
 // Faults are the service's own business and never reach the game: a refused name, an event
 // before Initialize, a data folder that cannot be written, each drops that one event and says
-// why in the error log.
+// why in the error log. An append the system cuts short (a full disk) is cut back out of the
+// file, so the queue holds whole lines only. A queue file that is not a regular file (a FIFO, a
+// device, a folder) is never waited on: the session queues nothing and the log says so once.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +22,9 @@
 namespace rd {
 
 class World;
+namespace storage {
+class SystemCalls;
+}
 
 // One queued design event, as one line of the queue file (keys in this order).
 struct DesignEventRecord {
@@ -55,8 +60,12 @@ class Analytics {
 
   // 32 lowercase hexadecimal digits; empty before Initialize.
   const std::string& sessionId() const { return session_id_; }
-  // Full path of the queue file; empty when there is no usable data folder.
+  // Full path of the queue file; empty when events are not queued in this session (no usable
+  // data folder, or something other than a regular file in the queue file's place).
   const std::string& queuePath() const { return queue_path_; }
+
+  // Test seam: the calls an append is made of; null (the default) for the real ones. Not owned.
+  void useSystemCalls(storage::SystemCalls* system) { system_ = system; }
 
  private:
   bool Append(const std::string& line);
@@ -67,9 +76,10 @@ class Analytics {
   double start_time_ = 0;
   int64_t next_seq_ = 1;
   std::string queue_path_;
-  // The queue file ended in a torn line (a crash inside a write); the next line starts on
-  // a fresh line so it stays readable.
+  // The queue file ended in a torn line (a crash inside a write, or a failed append that could
+  // not be cut back); the next line starts on a fresh line so it stays readable.
   bool needs_line_break_ = false;
+  storage::SystemCalls* system_ = nullptr;
 };
 
 }  // namespace rd

@@ -188,13 +188,20 @@ Result WriteTextAtomic(const std::string& link_or_path, std::string_view text,
   return Result::Ok();
 }
 
-std::vector<std::string> RemoveStaleTempFiles(const std::string& folder) {
-  std::vector<std::string> removed;
+namespace {
+
+// Removes the "<name>.tmp.XXXXXX" regular files directly in `folder`, of every name or, when
+// `only_of` is given, of that one.
+void RemoveTempFilesIn(const fs::path& folder, const std::string* only_of,
+                       std::vector<std::string>& removed) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
     if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
-    if (!IsTempFileName(it->path().filename().string())) continue;
+    const std::string name = it->path().filename().string();
+    if (!IsTempFileName(name)) continue;
+    const std::size_t stem = name.size() - kTempInfix.size() - kTempPattern.size();
+    if (only_of && std::string_view(name).substr(0, stem) != *only_of) continue;
     std::error_code rm_ec;
     if (fs::remove(it->path(), rm_ec)) {
       removed.push_back(it->path().string());
@@ -202,6 +209,32 @@ std::vector<std::string> RemoveStaleTempFiles(const std::string& folder) {
       rd::log::Errorf("cannot remove the stale temporary file {}: {}", it->path().string(),
                       rm_ec.message());
     }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveStaleTempFiles(const std::string& folder) {
+  std::vector<std::string> removed;
+  RemoveTempFilesIn(folder, nullptr, removed);
+  // A write through a link makes its temporary file beside the file the link leads to, which
+  // may be in another folder: look there too, for that file's own temporary files only.
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (!it->is_symlink(type_ec)) continue;
+    std::string target;
+    if (!ResolveLinks(it->path().string(), target)) continue;  // a loop: nothing was written
+    const fs::path end_path(target);
+    const fs::path end_folder = end_path.has_parent_path() ? end_path.parent_path() : ".";
+    std::error_code kind_ec;
+    const fs::file_status kind = fs::status(end_path, kind_ec);
+    // Only a file is written through a link; a link to a folder makes nothing beside it.
+    if (fs::exists(kind) && !fs::is_regular_file(kind)) continue;
+    std::error_code same_ec;
+    if (fs::equivalent(end_folder, folder, same_ec)) continue;  // scanned above
+    const std::string name = end_path.filename().string();
+    RemoveTempFilesIn(end_folder, &name, removed);
   }
   return removed;
 }

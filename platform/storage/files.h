@@ -58,9 +58,11 @@ Result WriteTextAtomic(const std::string& path, std::string_view text,
 Result ResolveLinks(const std::string& path, std::string& out);
 
 // Removes the temporary files WriteTextAtomic leaves when the process dies inside it: every
-// "<name>.tmp.XXXXXX" regular file directly in `folder`. Call it before this run's first write
-// to the folder, since it cannot tell an earlier run's file from one being written now.
-// Returns the paths removed.
+// "<name>.tmp.XXXXXX" regular file directly in `folder`, and, for each symbolic link directly
+// in `folder`, the "<target>.tmp.XXXXXX" files beside the file the link leads to (where a write
+// through the link makes them; nothing else in that folder is touched). Call it before this
+// run's first write to the folder, since it cannot tell an earlier run's file from one being
+// written now. Returns the paths removed.
 std::vector<std::string> RemoveStaleTempFiles(const std::string& folder);
 
 // Flushes the folder itself to the device, so a rename or a new name in it survives a power

@@ -17,6 +17,9 @@ namespace {
 
 // Tries this many free numbers before giving up; more means something else writes the folder.
 constexpr int kMaxAttempts = 100;
+// Numbers above this were not made here (one more per bad file): such names are strays, kept
+// but not counted, so the next number can never overflow.
+constexpr long kMaxNumber = 999'999'999;
 
 // The numbers of the kept files of `base` in `folder`: 0 for "<base>", N for "<base>.N".
 std::vector<long> KeptNumbers(const fs::path& folder, const std::string& base) {
@@ -35,7 +38,8 @@ std::vector<long> KeptNumbers(const fs::path& folder, const std::string& base) {
     const char* last = name.data() + name.size();
     long n = 0;
     const auto [ptr, err] = std::from_chars(first, last, n);
-    if (err == std::errc() && ptr == last && n > 0 && *first != '0') numbers.push_back(n);
+    if (err == std::errc() && ptr == last && n > 0 && n <= kMaxNumber && *first != '0')
+      numbers.push_back(n);
   }
   std::sort(numbers.begin(), numbers.end());
   return numbers;

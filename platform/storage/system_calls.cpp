@@ -58,6 +58,14 @@ int SystemCalls::OpenFolder(const char* path) {
   return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+int SystemCalls::OpenAppend(const char* path) {
+  return ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0600);
+}
+
+int SystemCalls::Stat(int fd, struct stat* out) { return ::fstat(fd, out); }
+
+int SystemCalls::Truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
+
 SystemCalls& SystemCalls::Real() {
   static SystemCalls real;
   return real;

@@ -4,6 +4,7 @@
 // the POSIX call of the same role does, with the same return value, and leaves errno set when it
 // fails. The base class makes the real calls; a test derives from it, records, and calls through.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -31,6 +32,14 @@ class SystemCalls {
   virtual int Unlink(const char* path);
   // Opens a folder for reading, to fsync it; returns its descriptor or -1.
   virtual int OpenFolder(const char* path);
+  // Opens a file for appending, creating it readable by its owner only. Never waits: a FIFO
+  // without a reader fails (ENXIO) and one with a reader opens, so the caller must Stat what it
+  // got and refuse what is not a regular file. Returns its descriptor or -1.
+  virtual int OpenAppend(const char* path);
+  // fstat.
+  virtual int Stat(int fd, struct stat* out);
+  // ftruncate: cuts the file down to `size` bytes.
+  virtual int Truncate(int fd, off_t size);
 
   // Writes all `size` bytes through Write, retrying interrupted and partial writes; false
   // (errno set) at the first failing call.

@@ -1,11 +1,19 @@
 #include "platform/analytics/analytics.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -15,6 +23,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
+#include "tests/platform/storage/recording_calls.h"
 
 namespace rd {
 namespace {
@@ -244,6 +253,209 @@ TEST_F(AnalyticsTest, ALineTornByACrashDoesNotSpoilTheNextOne) {
   EXPECT_EQ(lines[1], "{\"event\":\"b\",\"ses");
   EXPECT_EQ(nlohmann::json::parse(lines[2])["event"], "after:restart");
   EXPECT_EQ(nlohmann::json::parse(lines[3])["event"], "again");
+}
+
+// Whatever sits in the queue file's place, start-up and every event go on at once: a FIFO with
+// no writer would block the open for good, a device would swallow the lines.
+TEST_F(AnalyticsTest, AQueueFileThatIsNotARegularFileIsNeverWaitedOnAndNeverWritten) {
+  struct Case {
+    const char* what;
+    const char* kind;
+  };
+  const Case cases[] = {{"fifo", "a FIFO"}, {"device", "a device"}, {"folder", "a folder"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = dir / c.what;
+    fs::create_directory(data);
+    const fs::path queue = data / "analytics.jsonl";
+    const std::string what = c.what;
+    if (what == "fifo") {
+      ASSERT_EQ(::mkfifo(queue.c_str(), 0600), 0);
+    } else if (what == "device") {
+      fs::create_symlink("/dev/null", queue);
+    } else {
+      fs::create_directory(queue);
+    }
+
+    auto world = Run(data);
+    Analytics& a = world->Service<Analytics>();
+    log::LogCapture cap;
+    auto started = std::async(std::launch::async, [&] {
+      a.Initialize();
+      a.DesignEvent("gamestart:lvl_1:stage_1");
+      a.DesignEvent("start:lvl_1:stage_1");
+    });
+    if (started.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "start-up waits on the queue file";
+      // Be the other end of the FIFO, so the stuck open returns and the test can end.
+      const int other_end = ::open(queue.c_str(), O_RDWR | O_NONBLOCK);
+      started.wait();
+      ::close(other_end);
+    }
+    ASSERT_EQ(cap.errors.size(), 1u) << "said once, at start-up";
+    EXPECT_THAT(cap.errors[0], HasSubstr(queue.string()));
+    EXPECT_THAT(cap.errors[0], HasSubstr(std::string("is ") + c.kind + ", not a regular file"));
+    EXPECT_TRUE(a.queuePath().empty());
+    EXPECT_TRUE(fs::exists(fs::symlink_status(queue))) << "left as it is";
+  }
+}
+
+// Replaced while the game runs, the queue file is checked again at each append: the event is
+// dropped, not waited on or lost in a device, and the next one after the file is back takes
+// its number.
+TEST_F(AnalyticsTest, AQueueFileReplacedMidSessionIsCheckedAtEachAppend) {
+  auto world = Run(dir);
+  Analytics& a = world->Service<Analytics>();
+  a.Initialize();
+  a.DesignEvent("first");
+  const fs::path queue = dir / "analytics.jsonl";
+  fs::rename(queue, dir / "queue.bak");
+  struct Case {
+    const char* what;
+    const char* why;
+  };
+  const Case cases[] = {{"fifo", "No such device"}, {"device", "not a regular file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "fifo") {
+      ASSERT_EQ(::mkfifo(queue.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/null", queue);
+    }
+    log::LogCapture cap;
+    auto appended = std::async(std::launch::async, [&] { a.DesignEvent("refused"); });
+    if (appended.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "the append waits on the queue file";
+      const int other_end = ::open(queue.c_str(), O_RDWR | O_NONBLOCK);
+      appended.wait();
+      ::close(other_end);
+    }
+    ASSERT_EQ(cap.errors.size(), 1u);
+    EXPECT_THAT(cap.errors[0], HasSubstr(queue.string()));
+    EXPECT_THAT(cap.errors[0], HasSubstr(c.why));
+    EXPECT_THAT(cap.errors[0], HasSubstr("design event dropped"));
+    fs::remove(queue);
+  }
+  fs::rename(dir / "queue.bak", queue);
+  a.DesignEvent("back");
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1]["event"], "back");
+  EXPECT_EQ(records[1]["seq"], 2);
+}
+
+// The system calls of a disk with `room` bytes left: a write gets what fits, and once nothing
+// does, fails with ENOSPC, as a filling disk makes a long write end short and the next fail.
+class FillingDisk : public storage::test::RecordingCalls {
+ public:
+  std::size_t room = std::numeric_limits<std::size_t>::max();
+
+  ssize_t Write(int fd, const void* data, std::size_t size) override {
+    if (room == 0) {
+      calls.push_back("write");
+      errno = ENOSPC;
+      return -1;
+    }
+    const ssize_t n = RecordingCalls::Write(fd, data, std::min(size, room));
+    if (n > 0) room -= static_cast<std::size_t>(n);
+    return n;
+  }
+};
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An append the disk cuts short leaves the queue exactly as it was before the append, so it
+// stays one whole object per line, and the dropped event takes no sequence number.
+TEST_F(AnalyticsTest, AnAppendTheDiskCutsShortIsCutBackToTheLastWholeLine) {
+  const std::string whole = "{\"event\":\"a\",\"session\":\"s\",\"seq\":1,\"time\":0.0}\n";
+  const std::string torn = whole + "{\"event\":\"b\",\"ses";
+  // The dropped event's line, line break included.
+  const std::size_t line =
+      std::string_view("{\"event\":\"dropped:by_the_full_disk\",\"session\":\"").size() + 32 +
+      std::string_view("\",\"seq\":1,\"time\":0.0}\n").size();
+  struct Case {
+    const char* what;
+    std::string before;  // the queue file at start-up
+    std::size_t room;
+    const char* fail_at;  // a call that fails besides
+    bool cut_back;
+  };
+  const Case cases[] = {
+      {"no room at all", whole, 0, "", true},
+      {"room for part of the line", whole, 10, "", true},
+      {"room for all but the line break", whole, line - 1, "", true},
+      {"a torn line, room for the line break only", torn, 1, "", true},
+      {"a torn line, room for part of the next", torn, 20, "", true},
+      {"a new file, room for part of the line", "", 10, "", true},
+      {"the cut fails too", whole, 10, "ftruncate", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path queue = dir / "analytics.jsonl";
+    fs::remove(queue);
+    if (!c.before.empty()) std::ofstream(queue, std::ios::binary) << c.before;
+    auto world = Run(dir);
+    Analytics& a = world->Service<Analytics>();
+    a.Initialize();
+    FillingDisk disk;
+    disk.room = c.room;
+    disk.fail_at = c.fail_at;
+    a.useSystemCalls(&disk);
+
+    log::LogCapture cap;
+    a.DesignEvent("dropped:by_the_full_disk");
+    EXPECT_TRUE(cap.ErrorContains("cannot write " + queue.string())) << cap.errors.size();
+    EXPECT_TRUE(cap.ErrorContains("design event dropped"));
+    const std::string after_failure = FileBytes(queue);
+    if (c.cut_back) {
+      EXPECT_EQ(after_failure, c.before);
+    } else {
+      EXPECT_TRUE(cap.ErrorContains("cannot cut " + queue.string() + " back"));
+      EXPECT_EQ(after_failure.substr(0, c.before.size()), c.before);
+      EXPECT_EQ(after_failure.size(), c.before.size() + c.room);
+    }
+
+    disk.room = std::numeric_limits<std::size_t>::max();
+    disk.fail_at = "";
+    a.DesignEvent("after:the_disk_freed");
+    const std::string text = FileBytes(queue);
+    ASSERT_EQ(text.substr(0, after_failure.size()), after_failure);
+    const std::string added = text.substr(after_failure.size());
+    const bool fresh_line = !after_failure.empty() && after_failure.back() != '\n';
+    ASSERT_FALSE(added.empty());
+    EXPECT_EQ(added.front() == '\n', fresh_line) << added;
+    const auto next = nlohmann::json::parse(added.substr(fresh_line ? 1 : 0));
+    EXPECT_EQ(next["event"], "after:the_disk_freed");
+    EXPECT_EQ(next["seq"], 1);
+  }
+}
+
+// The run that tore 9 lines in 12: the disk fills and frees up while events keep coming; every
+// line of the queue still parses and the sequence has no hole.
+TEST_F(AnalyticsTest, ADiskThatFillsAndFreesUpLeavesOnlyWholeLines) {
+  auto world = Run(dir);
+  Analytics& a = world->Service<Analytics>();
+  a.Initialize();
+  FillingDisk disk;
+  a.useSystemCalls(&disk);
+  log::LogCapture cap;
+  int queued = 0;
+  for (int i = 0; i < 12; ++i) {
+    disk.room = i % 3 == 2 ? std::numeric_limits<std::size_t>::max() : 7 * std::size_t(i);
+    const std::size_t lines_before = Lines().size();
+    a.DesignEvent("event:n_" + std::to_string(i));
+    if (Lines().size() > lines_before) ++queued;
+  }
+  EXPECT_EQ(queued, 4);
+  const auto records = Records();  // throws on a torn line
+  ASSERT_EQ(records.size(), 4u);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i]["seq"], int(i) + 1);
+    EXPECT_EQ(records[i]["event"], "event:n_" + std::to_string(3 * i + 2));
+  }
 }
 
 }  // namespace

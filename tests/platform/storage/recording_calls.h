@@ -53,6 +53,15 @@ class RecordingCalls : public SystemCalls {
     folder_fd_ = SystemCalls::OpenFolder(path);
     return folder_fd_;
   }
+  int OpenAppend(const char* path) override {
+    return Fails("open append") ? -1 : SystemCalls::OpenAppend(path);
+  }
+  int Stat(int fd, struct stat* out) override {
+    return Fails("fstat") ? -1 : SystemCalls::Stat(fd, out);
+  }
+  int Truncate(int fd, off_t size) override {
+    return Fails("ftruncate") ? -1 : SystemCalls::Truncate(fd, size);
+  }
 
  private:
   bool Fails(const char* name) {
