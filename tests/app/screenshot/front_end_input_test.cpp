@@ -76,23 +76,24 @@ TEST_F(FrontEndInputTest, APressOnAButtonClicksItAndNeverReachesTheGame) {
   Input& input = world.Service<Input>();
   Mouse(SDL_MOUSEBUTTONDOWN, 0.5f, 0.75f);  // on the button
   Frame();
-  EXPECT_FALSE(input.pointerPressed());
+  EXPECT_FALSE(input.pointerPressedOnGame());
+  EXPECT_TRUE(input.pointerOverUi());
   EXPECT_TRUE(button->pressed());
   Mouse(SDL_MOUSEBUTTONUP, 0.5f, 0.8f);
   Frame();
-  EXPECT_FALSE(input.pointerReleased());
+  EXPECT_TRUE(input.pointerOverUi());
   EXPECT_EQ(clicks, 1);
   // Pressed on the button, released off it: no click, and still nothing for the game.
   Mouse(SDL_MOUSEBUTTONDOWN, 0.5f, 0.75f);
   Mouse(SDL_MOUSEBUTTONUP, 0.5f, 0.1f);
   Frame();
   EXPECT_EQ(clicks, 1);
-  EXPECT_FALSE(input.pointerPressed());
+  EXPECT_FALSE(input.pointerPressedOnGame());
   // Above the button: a tap of the game, at the normalised point (origin bottom-left).
   Mouse(SDL_MOUSEBUTTONDOWN, 0.25f, 0.25f);
   Mouse(SDL_MOUSEBUTTONUP, 0.25f, 0.25f);
   Frame();
-  EXPECT_TRUE(input.pointerPressed());
+  EXPECT_TRUE(input.pointerPressedOnGame());
   EXPECT_TRUE(input.pointerReleased());
   EXPECT_NEAR(input.pointerNormalized().x, 0.25f, 0.01f);
   EXPECT_NEAR(input.pointerNormalized().y, 0.75f, 0.01f);
