@@ -17,6 +17,7 @@
 #include "platform/log/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/joystick.h"
 #include "platform/ui/rect_transform.h"
 
 namespace rd::app {
@@ -55,6 +56,14 @@ class FrontEndInputTest : public ::testing::Test {
     e.button.button = SDL_BUTTON_LEFT;
     e.button.x = static_cast<int>(nx * static_cast<float>(w));
     e.button.y = static_cast<int>(nyFromTop * static_cast<float>(h));
+    SDL_PushEvent(&e);
+  }
+  void Finger(Uint32 type, SDL_FingerID id, float nx, float nyFromTop) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = nx;
+    e.tfinger.y = nyFromTop;
     SDL_PushEvent(&e);
   }
   void Window(Uint8 event) {
@@ -139,6 +148,54 @@ TEST_F(FrontEndInputTest, EscapeQuitsAndAnUnfocusedWindowStopsTheClock) {
   SDL_PushEvent(&e);
   front->PollEvents();
   EXPECT_TRUE(world.quitRequested());
+}
+
+// Touch screens: a finger is the primary pointer, its y counted from the top of the window.
+TEST_F(FrontEndInputTest, AFingersPointIsFlippedToTheGamesScreen) {
+  Input& input = world.Service<Input>();
+  Finger(SDL_FINGERDOWN, 1, 0.25f, 0.25f);  // high on the screen, above the button
+  Finger(SDL_FINGERUP, 1, 0.25f, 0.25f);
+  Frame();
+  EXPECT_TRUE(input.pointerPressedOnGame());
+  EXPECT_NEAR(input.pointerNormalized().x, 0.25f, 1e-4f);
+  EXPECT_NEAR(input.pointerNormalized().y, 0.75f, 1e-4f);
+  EXPECT_EQ(clicks, 0);
+  Finger(SDL_FINGERDOWN, 2, 0.5f, 0.75f);  // low: on the button
+  Frame();
+  Finger(SDL_FINGERUP, 2, 0.5f, 0.75f);
+  Frame();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FrontEndInputTest, AFingerThatPressedAButtonDoesNotMoveTheJoystickItDragsOver) {
+  SceneObject* area = world.CreateObject("Joystick", button->object().parent());
+  auto* rt = area->AddComponent<RectTransform>();
+  rt->anchorMin = {0, 0.5f};
+  rt->anchorMax = {1, 1};
+  rt->sizeDelta = {0, 0};
+  auto* stick = area->AddComponent<Joystick>();
+  stick->mode = JoystickMode::Floating;
+  Finger(SDL_FINGERDOWN, 1, 0.5f, 0.75f);  // on the button
+  Frame();
+  Finger(SDL_FINGERMOTION, 1, 0.5f, 0.2f);  // over the joystick
+  Frame();
+  EXPECT_FALSE(stick->held());
+  EXPECT_EQ(stick->direction(), Vec2(0));
+  Finger(SDL_FINGERMOTION, 1, 0.5f, 0.7f);
+  Finger(SDL_FINGERUP, 1, 0.5f, 0.7f);
+  Frame();
+  EXPECT_EQ(clicks, 1);
+  // A finger that presses the joystick itself drags it.
+  Finger(SDL_FINGERDOWN, 3, 0.5f, 0.3f);
+  Frame();
+  Finger(SDL_FINGERMOTION, 3, 0.8f, 0.3f);
+  Frame();
+  EXPECT_TRUE(stick->held());
+  EXPECT_GT(stick->direction().x, 0.5f);
+  Finger(SDL_FINGERUP, 3, 0.8f, 0.3f);
+  Frame();
+  EXPECT_FALSE(stick->held());
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(MixerBackendTest, PlaysClipsAtAnyPitchAndRefusesNamesOutsideItsFolder) {
