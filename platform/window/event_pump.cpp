@@ -12,7 +12,7 @@ namespace rd {
 
 Vec2 EventPump::Normalise(int x, int y) const {
   int w = 1, h = 1;
-  SDL_GetWindowSize(window_.sdl(), &w, &h);
+  window_.PointSize(w, h);
   return {static_cast<float>(x) / static_cast<float>(w > 0 ? w : 1), 1.0f - static_cast<float>(y) / static_cast<float>(h > 0 ? h : 1)};
 }
 
