@@ -10,7 +10,6 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer/mixer_backend.h"
-#include "platform/camera/camera.h"
 #include "platform/core/paths.h"
 #include "platform/core/world.h"
 #include "platform/haptics/haptics.h"
@@ -32,7 +31,6 @@ struct FrontEnd::Impl {
   RumbleBackend* rumble = nullptr;  // owned by the Haptics service
   std::unique_ptr<EventPump> pump;
   std::unique_ptr<ContentErrorScreen> contentError;  // shown instead of the game once set
-  std::vector<Camera*> cameras;
   std::vector<uint8_t> pixels;
   int fbWidth = 0, fbHeight = 0;
   float uiScale = 1;
@@ -75,7 +73,6 @@ std::unique_ptr<FrontEnd> FrontEnd::Open(World& world, const WindowOptions& opti
   impl->rumble = rumble.get();
   world.Service<Haptics>().SetBackend(std::move(rumble));
   impl->pump = std::make_unique<EventPump>(world, *impl->window, impl->clock, impl->rumble);
-  impl->cameras.reserve(8);
   std::unique_ptr<FrontEnd> fe(new FrontEnd(std::move(impl)));
   fe->SyncScreen();
   return fe;
@@ -126,12 +123,9 @@ void FrontEnd::SyncScreen() {
   m.uiScale = std::min(static_cast<float>(m.fbWidth) / kReferenceWidth, static_cast<float>(m.fbHeight) / kReferenceHeight);
   const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(m.fbWidth) / m.uiScale)));
   const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(m.fbHeight) / m.uiScale)));
+  // The one screen of the game: cameras, the UI and the pointer all read it from Input.
   Input& input = m.world.Service<Input>();
   if (input.screenWidth() != w || input.screenHeight() != h) input.SetScreenSize(w, h);
-  m.cameras.clear();
-  m.world.FindObjectsOfType(m.cameras);
-  for (Camera* c : m.cameras)
-    if (c->pixelWidth() != w || c->pixelHeight() != h) c->SetPixelSize(w, h);
 }
 
 void FrontEnd::DrawAndPresent() {

@@ -11,7 +11,6 @@
 
 namespace rd {
 class World;
-class Camera;
 }  // namespace rd
 
 namespace rd::gl {

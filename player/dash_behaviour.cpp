@@ -62,7 +62,7 @@ void DashBehaviour::RotateToNearestTarget() {
 void DashBehaviour::OnFrame() {
   if (_onDash) return;
   if (_rotateToTarget) RotateToNearestTarget();
-  if (_dashIsActive && world().Service<Input>().pointerPressed()) DashToNearestTarget();
+  if (_dashIsActive && world().Service<Input>().pointerPressedOnGame()) DashToNearestTarget();
 }
 
 void DashBehaviour::DashToNearestTarget() {

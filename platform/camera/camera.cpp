@@ -7,6 +7,7 @@
 
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 
 namespace rd {
 namespace {
@@ -36,9 +37,11 @@ void Camera::OnDeactivate() {
 
 void Camera::SetPixelSize(int width, int height) {
   assert(width > 0 && height > 0 && "a view has a positive size");
-  pixel_width_ = width;
-  pixel_height_ = height;
+  world().Service<Input>().SetScreenSize(width, height);
 }
+
+int Camera::pixelWidth() const { return world().Service<Input>().screenWidth(); }
+int Camera::pixelHeight() const { return world().Service<Input>().screenHeight(); }
 
 glm::mat4 Camera::ViewMatrix() const {
   const Transform& t = transform();
@@ -63,13 +66,13 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 }
 
 Vec3 Camera::ScreenToViewportPoint(const Vec3& screen) const {
-  return {screen.x / static_cast<float>(pixel_width_), screen.y / static_cast<float>(pixel_height_),
+  return {screen.x / static_cast<float>(pixelWidth()), screen.y / static_cast<float>(pixelHeight()),
           screen.z};
 }
 
 Vec3 Camera::ViewportToScreenPoint(const Vec3& viewport) const {
-  return {viewport.x * static_cast<float>(pixel_width_),
-          viewport.y * static_cast<float>(pixel_height_), viewport.z};
+  return {viewport.x * static_cast<float>(pixelWidth()),
+          viewport.y * static_cast<float>(pixelHeight()), viewport.z};
 }
 
 }  // namespace rd

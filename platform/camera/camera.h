@@ -26,12 +26,14 @@ class Camera : public Behaviour {
   // camera; in activation order (hierarchy order within one loaded scene). Null if none.
   static Camera* Main(World& world);
 
-  // Size of the view in pixels, set by the front end (defaults to a portrait phone screen).
+  // Size of the view in pixels: the game's one screen, the Input service's, which the UI
+  // and the pointer measure in too (a portrait phone until the front end sizes it to the
+  // window). Setting it here sets that screen, for every camera.
   void SetPixelSize(int width, int height);
-  int pixelWidth() const { return pixel_width_; }
-  int pixelHeight() const { return pixel_height_; }
+  int pixelWidth() const;
+  int pixelHeight() const;
   float aspect() const {
-    return static_cast<float>(pixel_width_) / static_cast<float>(pixel_height_);
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
   }
 
   // World to GL eye space (looking down -z). The z flip turns the game's axes into GL's, which
@@ -54,10 +56,6 @@ class Camera : public Behaviour {
     f.Field("farPlane", &Camera::farPlane);
     f.Field("isMain", &Camera::isMain);
   }
-
- private:
-  int pixel_width_ = 720;
-  int pixel_height_ = 1280;
 };
 
 }  // namespace rd

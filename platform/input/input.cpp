@@ -80,6 +80,7 @@ void Input::Sample() {
           stop = true;  // a second press of this frame belongs to the next one
         } else {
           held_ = pressed_ = true;
+          over_ui_ = false;
           position_ = q.position;
           events_.push_back({PointerEvent::Kind::Down, q.position});
         }

@@ -19,7 +19,10 @@
 //
 // After sampling, OnSampled is raised: the UI system dispatches the frame's pointer events
 // from it, so UI handlers always run after the state of the frame is in place and before
-// any OnFrame. The UI does not consume input: a press on a button is still a press here.
+// any OnFrame. A press that the UI takes (a button, an open panel's image) is still a
+// press of the pointer here, and the UI marks it as over the UI: play code asks
+// pointerPressedOnGame(), the one answer to "did the player tap the game", which holds
+// the same in a window and headless, also when press and release share a frame.
 
 #include <string>
 #include <string_view>
@@ -74,6 +77,12 @@ class Input {
   // The pointer events applied by this frame's sampling, in order (ignored presses and
   // releases are not listed).
   const std::vector<PointerEvent>& pointerEvents() const { return events_; }
+  // Whether the pointer's latest press landed on the UI (it and its drag are the UI's).
+  // Cleared by every press; the UI system sets it while it dispatches that press.
+  bool pointerOverUi() const { return over_ui_; }
+  void MarkPointerOverUi(bool over) { over_ui_ = over; }
+  // Went down this frame on the game itself, not on the UI: what a tap of the game reads.
+  bool pointerPressedOnGame() const { return pressed_ && !over_ui_; }
 
   // --- keys in this frame
   bool KeyPressed(std::string_view name) const;
@@ -111,6 +120,7 @@ class Input {
   bool pressed_ = false;
   bool held_ = false;
   bool released_ = false;
+  bool over_ui_ = false;
   std::unordered_map<std::string, KeyState> keys_;  // by lower-case name
 };
 

@@ -42,6 +42,8 @@ class Joystick final : public PointerTarget {
   void OnPointerDrag(Vec2 screen) override;
   void OnPointerRelease(Vec2 screen) override;
   void OnDeactivate() override;
+  // The stick lies under the play area of every level, so a press on it is the game's tap too.
+  bool sharesPressWithGame() const override { return true; }
 
   template <class F>
   static void Describe(F& f) {

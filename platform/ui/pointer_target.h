@@ -15,6 +15,9 @@ class PointerTarget : public Behaviour {
   virtual void OnPointerPress(Vec2 screen) = 0;
   virtual void OnPointerDrag(Vec2 /*screen*/) {}
   virtual void OnPointerRelease(Vec2 screen) = 0;
+  // A press a target takes is the UI's alone, unless the target is a control of the game
+  // itself (the on-screen joystick): then the game sees it as a tap as well.
+  virtual bool sharesPressWithGame() const { return false; }
 
   // Makes sure the world's UI system runs, so a scene with buttons reacts to the pointer
   // without anyone asking for the service. An override must call it.

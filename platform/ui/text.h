@@ -27,6 +27,8 @@ enum class TextAlignment : int32_t {
 
 class Text final : public Graphic {
  public:
+  Text() { raycastTarget = false; }
+
   std::string text;
   int fontSize = 14;  // pixels
   TextAlignment alignment = TextAlignment::UpperLeft;

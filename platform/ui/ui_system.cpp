@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/pointer_target.h"
 #include "platform/ui/rect_transform.h"
 
@@ -42,25 +43,41 @@ bool UiSystem::Press(std::string_view name) {
   return b && b->Click();
 }
 
-PointerTarget* UiSystem::HitTest(Vec2 screen) const {
-  std::vector<PointerTarget*> targets;
-  world_.FindObjectsOfType(targets);
+namespace {
+PointerTarget* TargetOf(SceneObject& o) {
+  for (const auto& c : o.components())
+    if (auto* t = c->As<PointerTarget>(); t && t->isActiveAndEnabled()) return t;
+  return nullptr;
+}
+}  // namespace
+
+UiSystem::Hit UiSystem::Raycast(Vec2 screen) const {
   const Vec2 size = input_.screenSize();
-  PointerTarget* best = nullptr;
-  int bestOrder = 0;
+  Behaviour* top = nullptr;
+  int topOrder = 0;
   // Later in search order is drawn later, so among equal sort orders the last hit wins.
-  for (PointerTarget* t : targets) {
-    if (!t->isActiveAndEnabled()) continue;
-    const Canvas* canvas = Canvas::Of(t->object());
-    if (!canvas || !canvas->enabled()) continue;
-    const RectTransform* rt = t->GetComponent<RectTransform>();
-    if (!rt || !rt->ScreenRect(size).Contains(screen)) continue;
-    if (!best || canvas->sortingOrder >= bestOrder) {
-      best = t;
-      bestOrder = canvas->sortingOrder;
+  world_.VisitActive([&](SceneObject& o) {
+    const RectTransform* rt = nullptr;
+    for (const auto& c : o.components()) {
+      Behaviour* element = c->As<PointerTarget>();
+      if (!element)
+        if (auto* g = c->As<Graphic>(); g && g->raycastTarget) element = g;
+      if (!element || !element->isActiveAndEnabled()) continue;
+      const Canvas* canvas = Canvas::Of(o);
+      if (!canvas || !canvas->enabled()) continue;
+      if (!rt && !(rt = o.GetComponent<RectTransform>())) break;
+      if (!rt->ScreenRect(size).Contains(screen)) break;
+      if (!top || canvas->sortingOrder >= topOrder) {
+        top = element;
+        topOrder = canvas->sortingOrder;
+      }
     }
-  }
-  return best;
+    return true;
+  });
+  if (!top) return {};
+  PointerTarget* target = top->As<PointerTarget>();
+  for (SceneObject* o = &top->object(); o && !target; o = o->parent()) target = TargetOf(*o);
+  return {target, !(target && target->sharesPressWithGame())};
 }
 
 void UiSystem::Dispatch() {
@@ -72,10 +89,13 @@ void UiSystem::Dispatch() {
   for (const PointerEvent& e : events) {
     const Vec2 screen = input_.NormalizedToScreen(e.normalized);
     switch (e.kind) {
-      case PointerEvent::Kind::Down:
-        pressed_ = HitTest(screen);
+      case PointerEvent::Kind::Down: {
+        const Hit hit = Raycast(screen);
+        pressed_ = hit.target;
+        input_.MarkPointerOverUi(hit.overUi);
         if (PointerTarget* t = pressed_.get()) t->OnPointerPress(screen);
         break;
+      }
       case PointerEvent::Kind::Move:
         if (PointerTarget* t = pressed_.get()) t->OnPointerDrag(screen);
         break;

@@ -5,14 +5,19 @@
 // Timing: the UI system listens to Input::OnSampled, so in every frame it dispatches right
 // after the Input service has sampled (Phase::Input), before any OnFrame. It replays that
 // frame's pointer events in order, so a press and a release in one frame still click.
-// Input is never consumed: the game sees a press that hit a button as a press too.
+// Input is not consumed, but a press that lands on the UI is marked so (Input::
+// pointerOverUi): play code reads Input::pointerPressedOnGame and never sees it as a tap.
 //
-// Hit rule: a press goes to one target, the topmost among the active-and-enabled pointer
-// targets (buttons, joysticks) whose screen rect holds the point and which belong to an
-// enabled Canvas. Topmost = highest sortingOrder of the element's nearest canvas, then the
-// latest in search order (scene order, then depth first, parents before children), which
-// is the order of drawing. Elements without a RectTransform or outside any canvas are not
-// hit. That target alone receives the moves and the release that follow.
+// Hit rule: a press lands on the topmost of the active-and-enabled pointer targets (buttons,
+// joysticks) and raycast-target graphics (an open panel's image) whose screen rect holds
+// the point and which belong to an enabled Canvas. Topmost = highest sortingOrder of the
+// element's nearest canvas, then the latest in search order (scene order, then depth
+// first, parents before children, then component order), which is the order of drawing.
+// Elements without a RectTransform or outside any canvas are not hit. A graphic hands the
+// press to the nearest active-and-enabled target on its object or above it (a button's own
+// image); with none, the press stops there: the panel takes it and nothing under it sees
+// it. That target alone receives the moves and the release that follow. A press on the UI
+// is the game's too only when its target says so (the joystick: sharesPressWithGame).
 
 #include <string_view>
 #include <vector>
@@ -45,8 +50,14 @@ class UiSystem {
   // object is named NAME. False when there is none.
   bool Press(std::string_view name);
 
-  // The target a press at `screen` (pixels) would reach, or null.
-  PointerTarget* HitTest(Vec2 screen) const;
+  struct Hit {
+    PointerTarget* target = nullptr;  // what receives the press, or null
+    bool overUi = false;              // the press is the UI's: the game does not see it
+  };
+  // Where a press at `screen` (pixels) lands.
+  Hit Raycast(Vec2 screen) const;
+  // The target a press at `screen` would reach, or null.
+  PointerTarget* HitTest(Vec2 screen) const { return Raycast(screen).target; }
   // The target holding the pointer since its press, or null.
   PointerTarget* pressedTarget() const { return pressed_.get(); }
 

@@ -4,8 +4,6 @@
 
 #include "platform/core/world.h"
 #include "platform/input/input.h"
-#include "platform/ui/button.h"
-#include "platform/ui/ui_system.h"
 #include "platform/window/frame_clock.h"
 #include "platform/window/rumble_backend.h"
 #include "platform/window/window.h"
@@ -14,36 +12,8 @@ namespace rd {
 
 Vec2 EventPump::Normalise(int x, int y) const {
   int w = 1, h = 1;
-  SDL_GetWindowSize(window_.sdl(), &w, &h);
+  window_.PointSize(w, h);
   return {static_cast<float>(x) / static_cast<float>(w > 0 ? w : 1), 1.0f - static_cast<float>(y) / static_cast<float>(h > 0 ? h : 1)};
-}
-
-void EventPump::Down(Vec2 n) {
-  Input& input = world_.Service<Input>();
-  if (UiSystem* ui = world_.FindService<UiSystem>()) {
-    Vec2 screen = input.NormalizedToScreen(n);
-    if (auto* button = dynamic_cast<Button*>(ui->HitTest(screen))) {
-      button_ = Ref<Button>(button);
-      button->OnPointerPress(screen);
-      return;
-    }
-  }
-  input.QueuePointerDown(n);
-}
-
-void EventPump::Move(Vec2 n) {
-  if (button_) return;
-  world_.Service<Input>().QueuePointerMove(n);
-}
-
-void EventPump::Up(Vec2 n) {
-  Input& input = world_.Service<Input>();
-  if (Button* b = button_.get()) {
-    button_ = Ref<Button>();
-    b->OnPointerRelease(input.NormalizedToScreen(n));
-    return;
-  }
-  input.QueuePointerUp(n);
 }
 
 void EventPump::Poll() {
@@ -66,31 +36,31 @@ void EventPump::Poll() {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0) {
           mouseDown_ = true;
-          Down(Normalise(e.button.x, e.button.y));
+          input.QueuePointerDown(Normalise(e.button.x, e.button.y));
         }
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
           mouseDown_ = false;
-          Up(Normalise(e.button.x, e.button.y));
+          input.QueuePointerUp(Normalise(e.button.x, e.button.y));
         }
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0) Move(Normalise(e.motion.x, e.motion.y));
+        if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0) input.QueuePointerMove(Normalise(e.motion.x, e.motion.y));
         break;
       case SDL_FINGERDOWN:
         if (finger_ < 0 && !mouseDown_) {
           finger_ = e.tfinger.fingerId;
-          Down({e.tfinger.x, 1 - e.tfinger.y});
+          input.QueuePointerDown({e.tfinger.x, 1 - e.tfinger.y});
         }
         break;
       case SDL_FINGERMOTION:
-        if (e.tfinger.fingerId == finger_) Move({e.tfinger.x, 1 - e.tfinger.y});
+        if (e.tfinger.fingerId == finger_) input.QueuePointerMove({e.tfinger.x, 1 - e.tfinger.y});
         break;
       case SDL_FINGERUP:
         if (e.tfinger.fingerId == finger_) {
           finger_ = -1;
-          Up({e.tfinger.x, 1 - e.tfinger.y});
+          input.QueuePointerUp({e.tfinger.x, 1 - e.tfinger.y});
         }
         break;
       case SDL_CONTROLLERDEVICEADDED:

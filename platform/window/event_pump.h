@@ -5,20 +5,17 @@
 // (the launcher then runs the game's quit path); F11 toggles fullscreen; minimising or
 // losing focus pauses the clock until the window is back.
 //
-// Buttons: a press that lands on a button goes to that button alone and never reaches
-// Input, so clicking "start" does not also tap the game; the release clicks it by the
-// button's own rule (inside its rect, still clickable), between frames, as a script's
-// "press" does. Presses elsewhere (a joystick included) go to Input, whose sampling hands
-// them to the UI system as usual.
+// Every press, a button's too, goes to Input like a script's tap, so the UI and the game
+// share one rule in a window and headless: Input's sampling hands the press to the UI
+// system, which clicks the button (or lets an open panel take the press) and marks it as
+// over the UI, so the game does not also tap.
 
 #include <cstdint>
 
 #include "platform/core/math.h"
-#include "platform/core/object.h"
 
 namespace rd {
 
-class Button;
 class FrameClock;
 class RumbleBackend;
 class Window;
@@ -35,15 +32,11 @@ class EventPump {
  private:
   // A window point (origin top-left) as a normalised screen point (origin bottom-left).
   Vec2 Normalise(int x, int y) const;
-  void Down(Vec2 normalised);
-  void Move(Vec2 normalised);
-  void Up(Vec2 normalised);
 
   World& world_;
   Window& window_;
   FrameClock& clock_;
   RumbleBackend* rumble_;
-  Ref<Button> button_;      // the button holding the pointer, if a press landed on one
   int64_t finger_ = -1;     // the finger that is the primary pointer, -1 for none
   bool mouseDown_ = false;
   bool minimised_ = false, unfocused_ = false;

@@ -2,7 +2,52 @@
 
 #include <SDL.h>
 
+#if defined(__linux__)
+#include <epoxy/egl.h>
+#include <epoxy/glx.h>
+#endif
+
 namespace rd {
+
+namespace {
+// The current GL surface's size from EGL (offscreen, Wayland) or GLX (X11); false where
+// neither can tell.
+bool SurfaceSize(int& width, int& height) {
+#if defined(__linux__)
+  if (epoxy_has_egl()) {
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = display != EGL_NO_DISPLAY ? eglGetCurrentSurface(EGL_DRAW) : EGL_NO_SURFACE;
+    EGLint w = 0, h = 0;
+    if (surface != EGL_NO_SURFACE && eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
+        eglQuerySurface(display, surface, EGL_HEIGHT, &h) && w > 0 && h > 0) {
+      width = w;
+      height = h;
+      return true;
+    }
+  }
+  // GLX is asked only where SDL drives X11: elsewhere its library may be missing.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && SDL_strcmp(driver, "x11") == 0) {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = display ? glXGetCurrentDrawable() : 0;
+    unsigned w = 0, h = 0;
+    if (drawable) {
+      glXQueryDrawable(display, drawable, GLX_WIDTH, &w);
+      glXQueryDrawable(display, drawable, GLX_HEIGHT, &h);
+    }
+    if (w > 0 && h > 0) {
+      width = static_cast<int>(w);
+      height = static_cast<int>(h);
+      return true;
+    }
+  }
+#else
+  (void)width;
+  (void)height;
+#endif
+  return false;
+}
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -59,11 +104,28 @@ Window::~Window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+void Window::DrawableSize(int& width, int& height) const {
+  if (!SurfaceSize(width, height)) SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+void Window::PointSize(int& width, int& height) const {
+  int pw = 0, ph = 0, recordedW = 0, recordedH = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  SDL_GL_GetDrawableSize(window_, &recordedW, &recordedH);
+  if (!SurfaceSize(pw, ph) || recordedW <= 0 || recordedH <= 0) return;
+  width = static_cast<int>(static_cast<int64_t>(pw) * width / recordedW);
+  height = static_cast<int>(static_cast<int64_t>(ph) * height / recordedH);
+}
 
 void Window::ToggleFullscreen() {
-  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) {
+    PointSize(windowedWidth_, windowedHeight_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  if (windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
 }
 
 void Window::SetSwapInterval(int interval) {

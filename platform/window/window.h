@@ -24,8 +24,17 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Framebuffer pixels (larger than the window's points on a high-density display).
+  // Framebuffer pixels (larger than the window's points on a high-density display): the
+  // size the GL surface really has. SDL records the sizes the window system reports, and
+  // where nothing answers a request (fullscreen with no window manager, the offscreen
+  // driver) it records the asked size for a surface that never took it; drawing by that
+  // record shows a corner of the frame. So the surface itself is asked first.
   void DrawableSize(int& width, int& height) const;
+  // The window's size in points, which pointer events count in: the surface's size in
+  // SDL's ratio of points to pixels.
+  void PointSize(int& width, int& height) const;
+  // Leaving fullscreen asks for the windowed size again, so SDL's record and the window
+  // agree whether or not a window manager acted on the way in.
   void ToggleFullscreen();
   // 0 off, 1 on, -1 adaptive where the driver has it (falls back to on).
   void SetSwapInterval(int interval);
@@ -38,6 +47,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int swapInterval_ = -2;
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // points, before the last F11 into fullscreen
 };
 
 }  // namespace rd

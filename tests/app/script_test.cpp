@@ -1,10 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/launcher.h"
 #include "app/script.h"
+#include "app/script_target.h"
+#include "app/types.h"
+#include "flow/game.h"
+#include "flow/game_behaviour.h"
+#include "flow/prepare.h"
+#include "platform/camera/camera.h"
+#include "platform/core/paths.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/random/random.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+#include "player/dash_player_provider.h"
+#include "ui/hand.h"
 
 namespace rd::app {
 namespace {
@@ -148,6 +166,76 @@ TEST(LauncherArgsTest, WindowFlagsHelpAndTheDefaultsHelpShows) {
   EXPECT_NE(usage.find("=540"), std::string::npos);
   EXPECT_NE(usage.find("=960"), std::string::npos);
   EXPECT_NE(usage.find("never ends"), std::string::npos);
+}
+
+// The shipped game, headless, driven by a script's taps at normalised points.
+class ScriptedGameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterAllTypes();
+    Random::Shared().Seed(1);
+    data_ = std::filesystem::temp_directory_path() / ("rd_script_game_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data_);
+    std::filesystem::create_directories(data_);
+    AppPaths& paths = world.Service<AppPaths>();
+    const char* content = std::getenv("RAGDASH_CONTENT");
+    paths.contentFolder = content ? content : "content";
+    paths.dataFolder = data_.string();
+    world.Service<SceneManager>().StartWith(0);
+    Frames(60);  // the level loads on a later frame
+    dashed_ = DashPlayerProvider::OnPlayerDashed.Subscribe([this] { ++dashes; });
+  }
+  void TearDown() override { std::filesystem::remove_all(data_); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Step(1.0 / 60);
+  }
+  GameState* State() {
+    auto* game = world.FindObjectOfType<GameBehaviour>();
+    return game ? game->currentState() : nullptr;
+  }
+  // The normalised centre of the active button bound to `op`.
+  Vec2 CentreOf(const char* op) {
+    Button* b = world.Service<UiSystem>().FindButtonBoundTo(op);
+    EXPECT_NE(b, nullptr) << "no button bound to " << op;
+    if (!b) return Vec2{0.5f};
+    Input& input = world.Service<Input>();
+    return b->GetComponent<RectTransform>()->ScreenRect(input.screenSize()).center() / input.screenSize();
+  }
+
+  World world;
+  WorldScriptTarget script{world};
+  int dashes = 0;
+
+ private:
+  std::filesystem::path data_;
+  Connection dashed_;
+};
+
+TEST_F(ScriptedGameTest, ATapOnStartStartsThePlayWithoutADashAndTheNextTapDashes) {
+  ASSERT_NE(dynamic_cast<Prepare*>(State()), nullptr);
+  const Vec2 start = CentreOf("StartGame");
+  script.Tap(start.x, start.y);  // press and release in one frame
+  Frames(10);
+  ASSERT_NE(dynamic_cast<Game*>(State()), nullptr) << "the tap did not click start";
+  EXPECT_EQ(dashes, 0) << "the tap on the start button also dashed";
+  script.Tap(0.5f, 0.6f);
+  Frames(2);
+  EXPECT_EQ(dashes, 1) << "a tap on the game did not dash";
+}
+
+// The hand stands where the finger is: one screen for the pointer, the camera and the UI.
+TEST_F(ScriptedGameTest, TheHandStandsOnTheFingersPoint) {
+  auto* hand = world.FindObjectOfType<Hand>();
+  ASSERT_NE(hand, nullptr);
+  ASSERT_NE(Camera::Main(world), nullptr);
+  for (Vec2 at : {Vec2{0.2f, 0.3f}, Vec2{0.5f, 0.9f}}) {
+    script.Tap(at.x, at.y);
+    Frames(1);
+    const RectTransform* rect = hand->GetComponent<RectTransform>();
+    EXPECT_NEAR(rect->anchorMin.x, at.x, 1e-4f);
+    EXPECT_NEAR(rect->anchorMin.y, at.y, 1e-4f);
+    Frames(1);
+  }
 }
 
 }  // namespace

@@ -154,6 +154,25 @@ TEST_F(InputTest, BehavioursSeeTheFrameSampledBeforeTheirOnFrame) {
   EXPECT_EQ(reader->seen, (std::vector<bool>{true, false, true, false}));
 }
 
+TEST_F(InputTest, APressTheUiMarkedIsNotTheGamesAndTheNextPressStartsUnmarked) {
+  // What the UI system does from OnSampled when the press lands on a panel.
+  bool mark = true;
+  Connection ui = input.OnSampled.Subscribe([&] {
+    if (input.pointerPressed() && mark) input.MarkPointerOverUi(true);
+  });
+  QueuePointer(input, "du");
+  world.Step(kFrame);
+  EXPECT_TRUE(input.pointerPressed());
+  EXPECT_FALSE(input.pointerPressedOnGame());
+  world.Step(kFrame);  // no press: the mark stays with the pointer's latest press
+  EXPECT_TRUE(input.pointerOverUi());
+  mark = false;
+  QueuePointer(input, "du");
+  world.Step(kFrame);
+  EXPECT_FALSE(input.pointerOverUi());
+  EXPECT_TRUE(input.pointerPressedOnGame());
+}
+
 TEST_F(InputTest, AThrowingSampledHandlerFailsAlone) {
   const std::function<void()> failures[] = {[] { throw std::runtime_error("handler failed"); }, [] { throw 7; }};
   for (const auto& fail : failures) {

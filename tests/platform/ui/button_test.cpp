@@ -91,13 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
                       PointerPath{"TapOutside", {100, 100}, {}, {100, 100}, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ButtonTest, WiredCallsRunBeforeCodeListenersAndThePressStillReachesTheGame) {
+TEST_F(ButtonTest, WiredCallsRunBeforeCodeListenersAndThePressIsTheUisNotTheGames) {
   Wire(*button);
   Down(kCenter);
   Up(kCenter);
   Frame();
   EXPECT_EQ(log, (std::vector<std::string>{"wired", "clicked"}));
-  EXPECT_TRUE(input.pointerPressed());  // the dash player taps anywhere, buttons included
+  // The pointer did go down (a marker that follows the finger sees it), but not on the game.
+  EXPECT_TRUE(input.pointerPressed());
+  EXPECT_TRUE(input.pointerOverUi());
+  EXPECT_FALSE(input.pointerPressedOnGame());
 }
 
 struct Spoil {
