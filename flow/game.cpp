@@ -99,7 +99,10 @@ Task<void> Game::Start() {
 
 Task<void> Game::Stop() {
   _playing = false;
-  RequireReference(_levelProgressUI, kClassName, "_levelProgressUI").object().SetActive(false);
+  // A transition still under way belongs to this attempt: it must not darken the next one.
+  RequireReference(_playerTransporter, kClassName, "_playerTransporter").EndTransition();
+  LevelProgressUI& bar = RequireReference(_levelProgressUI, kClassName, "_levelProgressUI");
+  bar.object().SetActive(false);
   RequireReference(_playerProvider, kClassName, "_playerProvider").DisablePlayerDashBehaviour();
   for (Connection& subscription : _subscriptions) subscription.Disconnect();
   co_return;
@@ -110,6 +113,9 @@ void Game::OnMoneyAdd(int value) {
 }
 
 Task<void> Game::OnSectorComplete(LevelSector& completedSector, LevelSector& /*currentSector*/) {
+  // Once the attempt is decided nobody is carried on: a player who died in the frame of the
+  // sector's last kill stays dead where it lies.
+  if (_outcome != Outcome::Open) co_return;
   DashPlayerProvider& player = RequireReference(
       Ref<DashPlayerProvider>(RequireReference(_playerProvider, kClassName, "_playerProvider").Player()),
       kClassName, "Player of the player provider");
@@ -122,9 +128,12 @@ Task<void> Game::OnSectorComplete(LevelSector& completedSector, LevelSector& /*c
   const Ref<SectorStartPoint> start(sectors.CurrentSector().startPoint.get());
 
   player.PlayerImmutableFromDamage(true);
+  const uint64_t transition = ++_transitions;
   co_await RequireReference(_playerTransporter, kClassName, "_playerTransporter")
       .StartTransition(target, _cameraSelector, exit, start);
-  // A failed transition skips this and leaves the player immune.
+  // A failed transition skips this and leaves the player immune; one superseded by a later
+  // transition leaves the protection to that one.
+  if (transition != _transitions) co_return;
   if (DashPlayerProvider* p = target.get()) p->PlayerImmutableFromDamage(false);
 }
 
@@ -141,6 +150,8 @@ Task<void> Game::OnPlayerDied() {
   if (_outcome != Outcome::Open) co_return;
   _outcome = Outcome::Lost;
   const uint64_t attempt = _attempt;
+  // A dead player is not carried on to the next sector.
+  RequireReference(_playerTransporter, kClassName, "_playerTransporter").EndTransition();
   RequireReference(_slowMotion, kClassName, "_slowMotion").ActivateSlowMotion();
   co_await Delay(SecondsToMs(RequireReference(_gameSettings, kClassName, "_gameSettings").delayBeforeLose));
   if (!Playing(attempt)) co_return;

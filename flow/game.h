@@ -10,7 +10,9 @@
 // One outcome per attempt: once the level is completed or the player has died, the other
 // handler does nothing, and a delayed switch whose attempt is no longer the current one (the
 // state stopped meanwhile) is dropped. Without this a death during the win delay would start
-// Lose after Win, load the next level and then show the lose panel.
+// Lose after Win, load the next level and then show the lose panel. A decided attempt starts
+// no transition, the player's death ends a running one, and so does Stop: a transition never
+// outlives its attempt (its fade would stay black over the next one).
 
 #include <array>
 #include <cstdint>
@@ -76,6 +78,7 @@ class Game final : public GameState {
   std::array<Connection, 10> _subscriptions;
   bool _playing = false;
   uint64_t _attempt = 0;  // counts the starts, so a handler knows its attempt has ended
+  uint64_t _transitions = 0;  // counts the transitions started, so only the last lifts the immunity
   Outcome _outcome = Outcome::Open;
 };
 
