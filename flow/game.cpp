@@ -17,6 +17,7 @@
 #include "player/dash_player_provider.h"
 #include "player/player_currency.h"
 #include "player/player_provider.h"
+#include "ui/health_bar_ui.h"
 #include "ui/level_progress_ui.h"
 
 namespace rd {
@@ -48,6 +49,7 @@ Task<void> Game::Start() {
   LevelProvider& levels = RequireReference(_levelProvider, kClassName, "_levelProvider");
   bar.object().SetActive(true);
   bar.Setup(levels);
+  HealthBarUI::ShowAll(bar.world(), true);
   _stateSwitcher->SetState(static_cast<int>(GameStates::Game));
   RequireReference(_menuSwitcher, kClassName, "_menuSwitcher").OpenMenu(MenuType::Game);
   RequireReference(_analyticsCustomEvents, kClassName, "_analyticsCustomEvents")
@@ -103,6 +105,7 @@ Task<void> Game::Stop() {
   RequireReference(_playerTransporter, kClassName, "_playerTransporter").EndTransition();
   LevelProgressUI& bar = RequireReference(_levelProgressUI, kClassName, "_levelProgressUI");
   bar.object().SetActive(false);
+  HealthBarUI::ShowAll(bar.world(), false);
   RequireReference(_playerProvider, kClassName, "_playerProvider").DisablePlayerDashBehaviour();
   for (Connection& subscription : _subscriptions) subscription.Disconnect();
   co_return;

@@ -1,11 +1,11 @@
 #pragma once
-// The state in which a level is played. Start shows the progress bar and the play panel,
-// reports the start of play, lets the player dash and turn, switches camera damping on, dashes
-// at once when startWithDash is set, and subscribes to what drives the level: round money,
-// sector completion (the transition, with the player immune meanwhile), level completion
-// (Win after delayBeforeWin) and the player's death (slow motion, Lose after delayBeforeLose).
-// Both delays count real time. Stop hides the bar, stops the player's dashing and removes every
-// subscription of Start.
+// The state in which a level is played. Start shows the progress bar, the level's health bars
+// and the play panel, reports the start of play, lets the player dash and turn, switches
+// camera damping on, dashes at once when startWithDash is set, and subscribes to what drives
+// the level: round money, sector completion (the transition, with the player immune
+// meanwhile), level completion (Win after delayBeforeWin) and the player's death (slow motion,
+// Lose after delayBeforeLose). Both delays count real time. Stop hides the bars, stops the
+// player's dashing and removes every subscription of Start.
 //
 // One outcome per attempt: once the level is completed or the player has died, the other
 // handler does nothing, and a delayed switch whose attempt is no longer the current one (the
