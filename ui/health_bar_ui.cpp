@@ -1,8 +1,8 @@
 #include "ui/health_bar_ui.h"
 
-#include "levels/required_reference.h"
 #include <vector>
 
+#include "levels/required_reference.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
