@@ -120,6 +120,8 @@ TEST_F(TransitionTest, AMissingFadeImageEndsTheTransitionAtTheFadeAndLeavesThePl
   RunFor(4);
   ASSERT_EQ(seen.size(), 1u) << "only the begin event";
   EXPECT_TRUE(log.ErrorContains("_fadeImage is not set"));
+  EXPECT_FALSE(rotate->_rotateImmediately) << "the failed transition leaves the camera as it was";
+  EXPECT_FALSE(transporter->transitionRunning());
   EXPECT_TRUE(PlayerHealth().IsImmutable());
   EXPECT_TRUE(CurrentIs<Game>());
 }
