@@ -6,6 +6,8 @@
 #include "app/launcher.h"
 #include "app/missing_clips.h"
 #include "app/types.h"
+#include "flow/game_behaviour.h"
+#include "levels/save_data.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
@@ -31,6 +33,34 @@ void Count(const SceneObject& o, SceneCount& into) {
   for (const auto& child : o.children()) Count(*child, into);
 }
 
+// The saved record the game controller of these roots starts from, if any.
+const SaveData* ControllersRecord(const std::vector<std::unique_ptr<SceneObject>>& roots) {
+  for (const auto& root : roots)
+    if (const auto* game = root->GetComponentInChildren<GameBehaviour>(/*includeInactive=*/true))
+      if (const SaveData* save = game->_saveData.get()) return save;
+  return nullptr;
+}
+
+// A level scene started alone records its build index as the saved level, and the level
+// number maps back to a scene through the level list: only level k at build index k comes
+// back as itself. One line for each entry that breaks this.
+std::vector<std::string> LevelsOutOfPlace(Content& content, const SaveData& save) {
+  std::vector<std::string> lines;
+  const std::vector<LevelInfo>& infos = save.saveDataWrapper.levelsData.LevelInfos;
+  for (size_t i = 0; i < infos.size(); ++i) {
+    const int level = static_cast<int>(i) + 1;
+    const int index = infos[i].levelSceneIndex;
+    if (index == level) continue;
+    const std::string scene = index >= 0 && index < content.sceneCount() ? " (" + content.ScenePath(index) + ")" : "";
+    lines.push_back("assets/" + save.name() + ".json: at /fields/saveDataWrapper/levelsData/LevelInfos/" +
+                    std::to_string(i) + "/levelSceneIndex: level " + std::to_string(level) + " is build index " +
+                    std::to_string(index) + scene + "; level " + std::to_string(level) +
+                    " must be build index " + std::to_string(level) +
+                    ", which a level scene started alone records as its level");
+  }
+  return lines;
+}
+
 }  // namespace
 
 int CheckContent(const std::string& contentFolder, bool json, std::FILE* out, std::FILE* err) {
@@ -39,6 +69,7 @@ int CheckContent(const std::string& contentFolder, bool json, std::FILE* out, st
   world.Service<AppPaths>().contentFolder = contentFolder;
   Content& content = world.Service<Content>();
   std::vector<SceneCount> scenes;
+  const SaveData* record = nullptr;
   try {
     const int count = content.sceneCount();
     for (int i = 0; i < count; ++i) {
@@ -47,10 +78,14 @@ int CheckContent(const std::string& contentFolder, bool json, std::FILE* out, st
       s.index = i;
       s.name = loaded->name;
       for (const auto& root : loaded->roots) Count(*root, s);
+      // Assets outlive the scene that named them.
+      if (!record) record = ControllersRecord(loaded->roots);
     }
-    const std::vector<std::string> missing = MissingSoundClips(content);
-    for (const std::string& line : missing) std::fprintf(err, "ragdash: %s\n", line.c_str());
-    if (!missing.empty()) return kContent;
+    std::vector<std::string> faults = MissingSoundClips(content);
+    if (record)
+      for (std::string& line : LevelsOutOfPlace(content, *record)) faults.push_back(std::move(line));
+    for (const std::string& line : faults) std::fprintf(err, "ragdash: %s\n", line.c_str());
+    if (!faults.empty()) return kContent;
   } catch (const ContentError& e) {
     std::fprintf(err, "ragdash: %s\n", e.what());
     return kContent;

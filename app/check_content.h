@@ -6,7 +6,8 @@
 // "components": {"GameBehaviour": 1, ...}}, ...]} on `out`. The first content error ends the
 // check: its message (file and JSON path) goes to `err` and the exit code is kContent. Once
 // every scene loads, a sound clip the content names without its file is a content error too
-// (one line each on `err`; see missing_clips.h).
+// (one line each on `err`; see missing_clips.h), and so is an entry of the level list of the
+// game controller's initial record whose build index is not its level number.
 
 #include <cstdio>
 #include <string>

@@ -17,6 +17,7 @@
 #include "player/dash_player_provider.h"
 #include "player/player_currency.h"
 #include "player/player_provider.h"
+#include "ui/health_bar_ui.h"
 #include "ui/level_progress_ui.h"
 
 namespace rd {
@@ -48,6 +49,7 @@ Task<void> Game::Start() {
   LevelProvider& levels = RequireReference(_levelProvider, kClassName, "_levelProvider");
   bar.object().SetActive(true);
   bar.Setup(levels);
+  HealthBarUI::ShowAll(bar.world(), true);
   _stateSwitcher->SetState(static_cast<int>(GameStates::Game));
   RequireReference(_menuSwitcher, kClassName, "_menuSwitcher").OpenMenu(MenuType::Game);
   RequireReference(_analyticsCustomEvents, kClassName, "_analyticsCustomEvents")
@@ -99,7 +101,11 @@ Task<void> Game::Start() {
 
 Task<void> Game::Stop() {
   _playing = false;
-  RequireReference(_levelProgressUI, kClassName, "_levelProgressUI").object().SetActive(false);
+  // A transition still under way belongs to this attempt: it must not darken the next one.
+  RequireReference(_playerTransporter, kClassName, "_playerTransporter").EndTransition();
+  LevelProgressUI& bar = RequireReference(_levelProgressUI, kClassName, "_levelProgressUI");
+  bar.object().SetActive(false);
+  HealthBarUI::ShowAll(bar.world(), false);
   RequireReference(_playerProvider, kClassName, "_playerProvider").DisablePlayerDashBehaviour();
   for (Connection& subscription : _subscriptions) subscription.Disconnect();
   co_return;
@@ -110,6 +116,9 @@ void Game::OnMoneyAdd(int value) {
 }
 
 Task<void> Game::OnSectorComplete(LevelSector& completedSector, LevelSector& /*currentSector*/) {
+  // Once the attempt is decided nobody is carried on: a player who died in the frame of the
+  // sector's last kill stays dead where it lies.
+  if (_outcome != Outcome::Open) co_return;
   DashPlayerProvider& player = RequireReference(
       Ref<DashPlayerProvider>(RequireReference(_playerProvider, kClassName, "_playerProvider").Player()),
       kClassName, "Player of the player provider");
@@ -122,9 +131,12 @@ Task<void> Game::OnSectorComplete(LevelSector& completedSector, LevelSector& /*c
   const Ref<SectorStartPoint> start(sectors.CurrentSector().startPoint.get());
 
   player.PlayerImmutableFromDamage(true);
+  const uint64_t transition = ++_transitions;
   co_await RequireReference(_playerTransporter, kClassName, "_playerTransporter")
       .StartTransition(target, _cameraSelector, exit, start);
-  // A failed transition skips this and leaves the player immune.
+  // A failed transition skips this and leaves the player immune; one superseded by a later
+  // transition leaves the protection to that one.
+  if (transition != _transitions) co_return;
   if (DashPlayerProvider* p = target.get()) p->PlayerImmutableFromDamage(false);
 }
 
@@ -141,6 +153,8 @@ Task<void> Game::OnPlayerDied() {
   if (_outcome != Outcome::Open) co_return;
   _outcome = Outcome::Lost;
   const uint64_t attempt = _attempt;
+  // A dead player is not carried on to the next sector.
+  RequireReference(_playerTransporter, kClassName, "_playerTransporter").EndTransition();
   RequireReference(_slowMotion, kClassName, "_slowMotion").ActivateSlowMotion();
   co_await Delay(SecondsToMs(RequireReference(_gameSettings, kClassName, "_gameSettings").delayBeforeLose));
   if (!Playing(attempt)) co_return;

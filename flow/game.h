@@ -1,16 +1,18 @@
 #pragma once
-// The state in which a level is played. Start shows the progress bar and the play panel,
-// reports the start of play, lets the player dash and turn, switches camera damping on, dashes
-// at once when startWithDash is set, and subscribes to what drives the level: round money,
-// sector completion (the transition, with the player immune meanwhile), level completion
-// (Win after delayBeforeWin) and the player's death (slow motion, Lose after delayBeforeLose).
-// Both delays count real time. Stop hides the bar, stops the player's dashing and removes every
-// subscription of Start.
+// The state in which a level is played. Start shows the progress bar, the level's health bars
+// and the play panel, reports the start of play, lets the player dash and turn, switches
+// camera damping on, dashes at once when startWithDash is set, and subscribes to what drives
+// the level: round money, sector completion (the transition, with the player immune
+// meanwhile), level completion (Win after delayBeforeWin) and the player's death (slow motion,
+// Lose after delayBeforeLose). Both delays count real time. Stop hides the bars, stops the
+// player's dashing and removes every subscription of Start.
 //
 // One outcome per attempt: once the level is completed or the player has died, the other
 // handler does nothing, and a delayed switch whose attempt is no longer the current one (the
 // state stopped meanwhile) is dropped. Without this a death during the win delay would start
-// Lose after Win, load the next level and then show the lose panel.
+// Lose after Win, load the next level and then show the lose panel. A decided attempt starts
+// no transition, the player's death ends a running one, and so does Stop: a transition never
+// outlives its attempt (its fade would stay black over the next one).
 
 #include <array>
 #include <cstdint>
@@ -76,6 +78,7 @@ class Game final : public GameState {
   std::array<Connection, 10> _subscriptions;
   bool _playing = false;
   uint64_t _attempt = 0;  // counts the starts, so a handler knows its attempt has ended
+  uint64_t _transitions = 0;  // counts the transitions started, so only the last lifts the immunity
   Outcome _outcome = Outcome::Open;
 };
 

@@ -34,48 +34,101 @@ Task<void> PlayerTransporter::StartTransition(Ref<DashPlayerProvider> target,
   // away in between fails that step instead of being touched.
   const Ref<PlayerTransporter> self(this);
   World& w = world();
+  {
+    Tween superseded = std::move(step_);
+    superseded.Kill(false);
+  }
+  const uint64_t run = ++runs_;
+  running_ = true;
+  camera_ = cameraSelector;
+  // After each wait: the transition may have been ended meanwhile (its attempt is over).
+  const auto ended = [&self, run] { return !self || !self->Current(run); };
 
-  OnTransitionBegin.Raise();
-  RequireReference(target, kOwner, "target").DisableLines();
-  co_await Delay(SecondsToMs(_startDelay));
+  try {
+    OnTransitionBegin.Raise();
+    RequireReference(target, kOwner, "target").DisableLines();
+    co_await Delay(SecondsToMs(_startDelay));
+    if (ended()) co_return;
 
-  {
-    Transform& player = RequireReference(target, kOwner, "target").transform();
-    const Vec3 exit = RequireReference(sectorExitPosition, kOwner, "sectorExitPosition")
-                          .transform()
-                          .position();
-    Tween turn = Tweens(w).LookAt(player, exit, RequireReference(self, kOwner, "self")._lookAtExitDuration);
-    co_await turn;
-  }
-  {
-    Tween dash = RequireReference(target, kOwner, "target")
-                     .DashToPosition(RequireReference(sectorExitPosition, kOwner, "sectorExitPosition")
-                                         .transform());
-    co_await dash;
-  }
-  RequireReference(cameraSelector, kOwner, "cameraSelector").RotateToPlayerViewImmediately(true);
-  {
-    PlayerTransporter& me = RequireReference(self, kOwner, "self");
-    Tween toBlack = Fade(w, RequireReference(me._fadeImage, me, "_fadeImage"), Color::Black(1),
-                         me._fadeDuration);
-    co_await toBlack;
-  }
-  RequireReference(self, kOwner, "self").OnTransitionFadeIn.Raise();
+    {
+      Transform& player = RequireReference(target, kOwner, "target").transform();
+      const Vec3 exit = RequireReference(sectorExitPosition, kOwner, "sectorExitPosition")
+                            .transform()
+                            .position();
+      step_ = Tweens(w).LookAt(player, exit, RequireReference(self, kOwner, "self")._lookAtExitDuration);
+      Tween turn = step_;
+      co_await turn;
+    }
+    if (ended()) co_return;
+    {
+      Tween dash = RequireReference(target, kOwner, "target")
+                       .DashToPosition(RequireReference(sectorExitPosition, kOwner, "sectorExitPosition")
+                                           .transform());
+      const bool reached = co_await dash;
+      if (ended()) co_return;
+      // Stopped on its way (the player died): nobody is left to carry.
+      if (!reached) {
+        EndTransition();
+        co_return;
+      }
+    }
+    RequireReference(cameraSelector, kOwner, "cameraSelector").RotateToPlayerViewImmediately(true);
+    turnsImmediately_ = true;
+    {
+      PlayerTransporter& me = RequireReference(self, kOwner, "self");
+      me.step_ = Fade(w, RequireReference(me._fadeImage, me, "_fadeImage"), Color::Black(1),
+                      me._fadeDuration);
+      Tween toBlack = me.step_;
+      co_await toBlack;
+    }
+    if (ended()) co_return;
+    OnTransitionFadeIn.Raise();
+    if (ended()) co_return;  // a listener may end it
 
-  DashPlayerProvider& player = RequireReference(target, kOwner, "target");
-  player.transform().SetPosition(
-      RequireReference(sectorStartPosition, kOwner, "sectorStartPosition").transform().position());
-  player.EnableRotationToTarget();
-  {
-    PlayerTransporter& me = RequireReference(self, kOwner, "self");
-    Tween toClear = Fade(w, RequireReference(me._fadeImage, me, "_fadeImage"), Color::Black(0),
-                         me._fadeDuration);
-    co_await toClear;
+    DashPlayerProvider& player = RequireReference(target, kOwner, "target");
+    player.transform().SetPosition(
+        RequireReference(sectorStartPosition, kOwner, "sectorStartPosition").transform().position());
+    player.EnableRotationToTarget();
+    {
+      PlayerTransporter& me = RequireReference(self, kOwner, "self");
+      me.step_ = Fade(w, RequireReference(me._fadeImage, me, "_fadeImage"), Color::Black(0),
+                      me._fadeDuration);
+      Tween toClear = me.step_;
+      co_await toClear;
+    }
+    if (ended()) co_return;
+    RequireReference(target, kOwner, "target").EnableLines();
+    co_await NextFrame();
+    if (ended()) co_return;
+    RequireReference(cameraSelector, kOwner, "cameraSelector").RotateToPlayerViewImmediately(false);
+    turnsImmediately_ = false;
+    running_ = false;
+    step_ = Tween();
+    camera_ = nullptr;
+    OnTransitionEnd.Raise();
+  } catch (...) {
+    // A failed step leaves neither a dark screen nor a turning camera behind.
+    if (self && self->Current(run)) self->EndTransition();
+    throw;
   }
-  RequireReference(target, kOwner, "target").EnableLines();
-  co_await NextFrame();
-  RequireReference(cameraSelector, kOwner, "cameraSelector").RotateToPlayerViewImmediately(false);
-  RequireReference(self, kOwner, "self").OnTransitionEnd.Raise();
+}
+
+void PlayerTransporter::EndTransition() {
+  if (!running_) return;
+  running_ = false;
+  ++runs_;
+  Tween step = std::move(step_);
+  step.Kill(false);
+  if (RawImage* image = _fadeImage.get()) {
+    Tweens(world()).KillAll(static_cast<const Object*>(image));
+    image->color = Color::Black(0);
+  }
+  const Ref<CameraSelector> camera = std::move(camera_);
+  camera_ = nullptr;
+  if (turnsImmediately_) {
+    turnsImmediately_ = false;
+    if (CameraSelector* c = camera.get()) c->RotateToPlayerViewImmediately(false);
+  }
 }
 
 }  // namespace rd

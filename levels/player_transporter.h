@@ -6,11 +6,15 @@
 //
 // Clocks: the pause before the turn is real time; the turn and both fades use the tween
 // library's default ease on scaled game time, so a running slow motion stretches them.
-// One transition at a time: the play state starts one per completed sector and awaits it.
+// One transition at a time: the play state starts one per completed sector and awaits it. A
+// transition lives no longer than the attempt it carries: EndTransition (the play state calls
+// it when the attempt ends) clears the screen and the camera's immediate turning at once, and
+// a transition that fails on its way does the same. A new transition supersedes a running one.
 
 #include "platform/core/component.h"
 #include "platform/events/event.h"
 #include "platform/tasks/task.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/raw_image.h"
 
 namespace rd {
@@ -46,6 +50,23 @@ class PlayerTransporter : public Behaviour {
   Task<void> StartTransition(Ref<DashPlayerProvider> target, Ref<CameraSelector> cameraSelector,
                              Ref<SectorExit> sectorExitPosition,
                              Ref<SectorStartPoint> sectorStartPosition);
+
+  // Ends the running transition where it is: its turn and fades stop, the screen is clear
+  // and the camera no longer turns immediately; no later event is raised and its task
+  // completes at its next wait. The dash to the exit is the player's: it ends by itself.
+  // Nothing happens when no transition runs.
+  void EndTransition();
+  bool transitionRunning() const { return running_; }
+
+ private:
+  // Whether the sequence numbered `run` is still the running one.
+  bool Current(uint64_t run) const { return running_ && runs_ == run; }
+
+  uint64_t runs_ = 0;     // numbers the transitions, so an ended one knows it at its next wait
+  bool running_ = false;
+  Tween step_;            // the turn or the fade being waited on
+  Ref<CameraSelector> camera_;
+  bool turnsImmediately_ = false;  // the camera was told to turn immediately and not yet back
 };
 
 }  // namespace rd

@@ -1,5 +1,6 @@
 #include "levels/save_data.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <filesystem>
@@ -30,6 +31,25 @@ const std::string& DataFolderPath() {
   World* world = World::Current();
   assert(world && "the save record is used outside a running world");
   return world->Service<AppPaths>().dataFolder;
+}
+
+// Level orders saved while the two example scenes sat at build indices 6 and 7, before
+// levels 6 to 9 (then 8 to 11, now 6 to 9). Such an order holds each of those nine scenes
+// once, shuffled or not; it is moved to the present indices when the initial record lists the
+// levels at 1 to 9, so a player keeps the order and the level reached.
+bool MoveLevelsPastTheExamples(LevelsData& saved, const LevelsData& initial) {
+  const auto sorted = [](const LevelsData& levels) {
+    std::vector<int> indices;
+    for (const LevelInfo& info : levels.LevelInfos) indices.push_back(info.levelSceneIndex);
+    std::sort(indices.begin(), indices.end());
+    return indices;
+  };
+  if (sorted(saved) != std::vector<int>{1, 2, 3, 4, 5, 8, 9, 10, 11}) return false;
+  if (sorted(initial) != std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}) return false;
+  for (LevelInfo& info : saved.LevelInfos)
+    if (info.levelSceneIndex >= 8) info.levelSceneIndex -= 2;
+  if (saved.Default.levelSceneIndex >= 8 && saved.Default.levelSceneIndex <= 11) saved.Default.levelSceneIndex -= 2;
+  return true;
 }
 
 }  // namespace
@@ -95,6 +115,10 @@ void SaveData::Load() {
 }
 
 void SaveData::MendLevelOrder(SaveDataWrapper& record, const std::string& file) const {
+  if (MoveLevelsPastTheExamples(record.levelsData, initialRecord->levelsData))
+    log::Infof("[SAVE] {}: the level order names levels 6 to 9 at build indices 8 to 11, from "
+               "before the example scenes moved behind them; it now names them at 6 to 9",
+               file);
   int scenes = 0;
   try {
     scenes = World::Current()->Service<SceneManager>().buildSceneCount();

@@ -45,8 +45,9 @@ class SaveData : public Asset {
   // Load() when the save file exists, otherwise Save() of the initial record.
   void Initialize();
   // Replaces the whole record by the file's (see save_data_file.h for how it is read). A level
-  // order that names no level scene takes the initial record's; Level, Currency and the
-  // vibration switch stay the file's.
+  // order that names no level scene takes the initial record's; one saved before levels 6 to 9
+  // moved ahead of the example scenes is moved with them. Level, Currency and the vibration
+  // switch stay the file's.
   void Load();
   // Writes the whole record, indented, replacing the file; not while the file is one that could
   // not be read.

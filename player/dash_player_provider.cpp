@@ -10,13 +10,21 @@
 #include "player/draw_near_object_connection.h"
 #include "player/health.h"
 #include "player/play_with_children.h"
+#include "player/sling_player_provider.h"
 
 namespace rd {
 
 void DashPlayerProvider::OnActivate() {
   dashBeginConnection_ =
       RequireReference(_dashBehaviour, *this, "_dashBehaviour").OnDashBegin.Subscribe([this] { OnDashBegin(); });
-  dieConnection_ = RequireReference(health, *this, "health").OnDie.Subscribe([this](SceneObject&) { OnDied(); });
+  Health& hp = RequireReference(health, *this, "health");
+  if (SlingPlayerProvider* sling = GetComponent<SlingPlayerProvider>()) {
+    fronting_sling_ = true;
+    dieConnection_ = sling->OnDeathHandled.Subscribe([this] { OnDied(); });
+  } else {
+    fronting_sling_ = false;
+    dieConnection_ = hp.OnDie.Subscribe([this](SceneObject&) { OnDied(); });
+  }
 }
 
 void DashPlayerProvider::OnDeactivate() {
@@ -45,7 +53,8 @@ Tween DashPlayerProvider::DashToPosition(Transform& position) {
 }
 
 void DashPlayerProvider::DashToNearestTarget() {
-  RequireReference(_dashBehaviour, *this, "_dashBehaviour").DashToNearestTarget();
+  DashBehaviour& dash = RequireReference(_dashBehaviour, *this, "_dashBehaviour");
+  if (dash.enabled()) dash.DashToNearestTarget();
 }
 
 void DashPlayerProvider::DisableLines() {
@@ -63,8 +72,10 @@ void DashPlayerProvider::OnDashBegin() {
 }
 
 void DashPlayerProvider::OnDied() {
-  log::Info("[Died]");
-  OnPlayerDied.Raise();
+  if (!fronting_sling_) {
+    log::Info("[Died]");
+    OnPlayerDied.Raise();
+  }
   Rigidbody& rb = RequireReference(_rb, *this, "_rb");
   rb.set_collisionDetectionMode(CollisionDetectionMode::Discrete);
   dashTween_.Kill(false);

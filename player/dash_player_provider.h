@@ -1,6 +1,11 @@
 #pragma once
 // The dash player's facade for the game flow, the player placement and the sector
 // transition; it also handles the player's death and raises the game-wide dash signals.
+//
+// A sling player carries one too, with its dash control (the DashBehaviour) disabled, so the
+// flow can place it, protect it and carry it between sectors. Such a player never dashes at a
+// target, and its death is the sling player's: the SlingPlayerProvider reacts first and raises
+// its own signal; this facade then only hides and stops what is its own, without OnPlayerDied.
 
 #include <vector>
 
@@ -55,6 +60,7 @@ class DashPlayerProvider : public Behaviour {
   // A dash at a transform with no target (nothing is marked when it ends); the returned tween
   // is kept so the player's death can stop it.
   Tween DashToPosition(Transform& position);
+  // Refused while the dash control is off: a sling player's, or a dead player's.
   void DashToNearestTarget();
   void DisableLines();
   void EnableLines();
@@ -78,6 +84,7 @@ class DashPlayerProvider : public Behaviour {
   Tween dashTween_;
   Connection dashBeginConnection_;
   Connection dieConnection_;
+  bool fronting_sling_ = false;  // the object is a sling player's (see the top of this file)
 };
 
 }  // namespace rd

@@ -35,6 +35,7 @@ void SlingPlayerProvider::OnDied() {
   RequireReference(_slingBehaviour, *this, "_slingBehaviour").set_enabled(false);
   for (const Ref<SceneObject>& o : _disableOnDie)
     if (SceneObject* hidden = o.get()) hidden->SetActive(false);
+  OnDeathHandled.Raise();
 }
 
 }  // namespace rd

@@ -2,7 +2,8 @@
 // The sling player's reactions: the "Dash" trigger on every sling launch (of any sling
 // behaviour), and on its Health's death, in this order: the game-wide OnSlingPlayerDied,
 // the launch stopped where the body is, the body made kinematic, the collider off, the
-// ragdoll on, the sling control off and the listed objects hidden.
+// ragdoll on, the sling control off and the listed objects hidden; then OnDeathHandled, for
+// the parts of the player that react after it (the dash facade the game flow places it by).
 
 #include <vector>
 
@@ -22,6 +23,8 @@ class SlingBehaviour;
 class SlingPlayerProvider : public Behaviour {
  public:
   static inline Event<> OnSlingPlayerDied;
+  // This player's reactions to its death are done.
+  Event<> OnDeathHandled;
   static const int Dash;
 
   Ref<Animator> _animator;

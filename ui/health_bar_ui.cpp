@@ -1,7 +1,11 @@
 #include "ui/health_bar_ui.h"
 
+#include <vector>
+
 #include "levels/required_reference.h"
+#include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 #include "platform/ui/slider.h"
 #include "player/health.h"
 
@@ -15,6 +19,19 @@ void HealthBarUI::OnCreate() {
   if (!_slider) _slider = GetComponent<Slider>();
   maxHealthCount = health.HP();
   RequireReference(_slider, *this, "_slider").SetValue(1);
+  if (!shown_) object().SetActive(false);
+}
+
+void HealthBarUI::SetShown(bool shown) {
+  shown_ = shown;
+  object().SetActive(shown);
+}
+
+void HealthBarUI::ShowAll(World& world, bool shown) {
+  std::vector<HealthBarUI*> bars;
+  for (const auto& scene : world.scenes())
+    for (const auto& root : scene->roots()) root->GetComponentsInChildren(bars, /*includeInactive=*/true);
+  for (HealthBarUI* bar : bars) bar->SetShown(shown);
 }
 
 }  // namespace rd

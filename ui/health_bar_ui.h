@@ -1,6 +1,11 @@
 #pragma once
 // A bar of a Health's hit points against those it had when the bar was created. Its object
 // carries the slider it fills when `_slider` is not set.
+//
+// A bar of play: it shows only while a level is played. A level brings it hidden (its object
+// deactivates itself when created), the play state shows every bar of the loaded scenes when
+// play starts and hides them when it stops, so none floats over the start or result panels.
+// Hidden, it still follows the hit points.
 
 #include "platform/core/component.h"
 #include "platform/events/event.h"
@@ -9,6 +14,7 @@ namespace rd {
 
 class Health;
 class Slider;
+class World;
 
 class HealthBarUI : public Behaviour {
  public:
@@ -25,8 +31,14 @@ class HealthBarUI : public Behaviour {
 
   void OnCreate() override;
 
+  // Activates or deactivates the bar's object.
+  void SetShown(bool shown);
+  // SetShown on every bar of the loaded scenes, hidden ones included.
+  static void ShowAll(World& world, bool shown);
+
  private:
   Connection changed_;
+  bool shown_ = false;  // shown by play; a bar first shown that way stays up at its creation
 };
 
 }  // namespace rd

@@ -110,5 +110,44 @@ TEST_F(CheckContentTest, ASoundClipNamedWithoutItsFileIsAContentErrorWithItsPlac
   EXPECT_THAT(err, testing::HasSubstr("ragdash: templates/bell.json: at /object/components/0/fields/clip: no sound clip \"ding\""));
 }
 
+// Level k of the controller's initial record must be build index k, or a level scene started
+// alone would be saved as another level.
+TEST_F(CheckContentTest, ALevelListEntryAwayFromItsLevelNumbersBuildIndexIsAContentError) {
+  fs::create_directories(dir / "assets");
+  Write("scenes/main.json", R"({"name": "Main", "objects": [{"components": [{"type": "GameBehaviour", "fields": {"_saveData": "asset:SaveData"}}]}]})");
+  struct Case {
+    const char* what;
+    const char* build;
+    const char* levels;  // the LevelInfos of the initial record
+    int code;
+    const char* err;  // a line of the error output, or "" for none
+  };
+  const Case cases[] = {
+      {"levels at their numbers, an example after them", R"(["scenes/main.json", "scenes/a.json", "scenes/b.json", "scenes/a.json"])",
+       R"([{"levelSceneIndex": 1}, {"levelSceneIndex": 2}])", kOk, ""},
+      {"an example between the levels", R"(["scenes/main.json", "scenes/a.json", "scenes/b.json", "scenes/a.json"])",
+       R"([{"levelSceneIndex": 1}, {"levelSceneIndex": 3}])", kContent,
+       "ragdash: assets/SaveData.json: at /fields/saveDataWrapper/levelsData/LevelInfos/1/levelSceneIndex: level 2 is build "
+       "index 3 (scenes/a.json); level 2 must be build index 2"},
+      {"two levels swapped", R"(["scenes/main.json", "scenes/a.json", "scenes/b.json"])",
+       R"([{"levelSceneIndex": 2}, {"levelSceneIndex": 1}])", kContent,
+       "at /fields/saveDataWrapper/levelsData/LevelInfos/0/levelSceneIndex: level 1 is build index 2 (scenes/b.json)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("build.json", std::string(R"({"scenes": )") + c.build + "}");
+    Write("assets/SaveData.json", std::string(R"({"type": "SaveData", "fields": {"saveDataWrapper": {"levelsData": {"LevelInfos": )") +
+                                      c.levels + "}}}}");
+    EXPECT_EQ(Run(false), c.code) << err;
+    if (*c.err) {
+      EXPECT_THAT(err, testing::HasSubstr(c.err));
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
+  // Both entries of the swap are named.
+  EXPECT_THAT(err, testing::HasSubstr("LevelInfos/1/levelSceneIndex: level 2 is build index 1 (scenes/a.json)"));
+}
+
 }  // namespace
 }  // namespace rd::app

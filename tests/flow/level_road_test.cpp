@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "enemies/enemy_provider.h"
 #include "enemies/money_stack.h"
 #include "flow/game.h"
 #include "flow/lose.h"
@@ -345,6 +346,40 @@ TEST_F(LevelRoadTest, ASavedStepThatLeavesNoSectorStartsTheLevelOver) {
   EXPECT_EQ(PlayerPosition(), StartOfSector(0));
   EXPECT_EQ(Sectors().ActiveSectorsCount(), 3);
   EXPECT_EQ(Events().back(), "start:lvl_2:stage_1");
+}
+
+// Every attempt counts its own kills from 0: the result panel of a retry, a continue or the
+// next level shows the hits of that attempt only.
+TEST_F(LevelRoadTest, EveryAttemptCountsItsKillsFromZero) {
+  struct Case {
+    const char* what;
+    bool win;
+    bool next;  // NextGame, else Continue
+  };
+  record().Level = 2;
+  for (const Case c : {Case{"retry", false, true}, Case{"continue", false, false}, Case{"next level", true, true}}) {
+    SCOPED_TRACE(c.what);
+    if (!controller) StartUp();
+    if (CurrentIs<Prepare>()) controller->StartGame();
+    for (int hit = 0; hit < 3; ++hit) EnemyProvider::OnDashed.Raise();
+    EXPECT_EQ(kills->Kills(), 3);
+    if (c.win) {
+      while (Sectors().ActiveSectorsCount() > 1) ClearSectorAndMoveOn();
+      ClearCurrentSector();
+      WaitFor<Win>();
+    } else {
+      Die();
+      WaitFor<Lose>();
+    }
+    if (c.next) {
+      controller->NextGame();
+      WaitFor<Prepare>();
+    } else {
+      controller->Continue();
+      WaitFor<Game>();
+    }
+    EXPECT_EQ(kills->Kills(), 0);
+  }
 }
 
 }  // namespace

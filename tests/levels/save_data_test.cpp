@@ -209,6 +209,38 @@ TEST_F(SaveDataTest, ALevelOrderThatNamesNoLevelSceneIsReplacedByTheInitialOne) 
   }
 }
 
+// Files saved while the example scenes sat at build indices 6 and 7 name levels 6 to 9 at 8
+// to 11: the level order moves with the levels, shuffled as it was, and only then.
+TEST_F(SaveDataTest, ALevelOrderFromBeforeTheExamplesMovedBehindTheLevelsMovesWithThem) {
+  test::WriteLevelContent(content, 11);
+  struct Case {
+    const char* what;
+    std::vector<int> initial;
+    std::vector<int> saved;
+    std::vector<int> loaded;
+  };
+  const std::vector<int> present{1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const Case cases[] = {
+      {"the old order, shuffled", present, {9, 11, 1, 2, 3, 4, 5, 8, 10}, {7, 9, 1, 2, 3, 4, 5, 6, 8}},
+      {"the old order, first pass", present, {1, 2, 3, 4, 5, 8, 9, 10, 11}, present},
+      {"an order of the present indices", present, {9, 1, 2, 3, 4, 5, 6, 7, 8}, {9, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"not every old level", present, {1, 2, 3, 4, 5, 8, 9, 10}, {1, 2, 3, 4, 5, 8, 9, 10}},
+      {"an initial record of another layout", {1, 2, 3, 4, 5, 8, 9, 10, 11}, {11, 1, 2, 3, 4, 5, 8, 9, 10},
+       {11, 1, 2, 3, 4, 5, 8, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Asset(Record(7, 0, true, 30, c.saved))->Save();
+    auto save = Asset(Record(1, 0, false, 0, c.initial));
+    save->Initialize();
+    std::vector<int> loaded;
+    for (const LevelInfo& info : save->saveDataWrapper.levelsData.LevelInfos) loaded.push_back(info.levelSceneIndex);
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(save->saveDataWrapper.Level, 7);
+    EXPECT_EQ(save->saveDataWrapper.Currency, 30);
+  }
+}
+
 TEST_F(SaveDataTest, ADuplicateKeyTakesTheLastValueWithAWarning) {
   data.Put(
       "save_data.json",

@@ -1,0 +1,134 @@
+// The win panel of a level with a health bar (level 6), drawn offscreen by the window front
+// end after the bot has won the level: the bar of play is hidden, neither active nor drawn
+// over the panel. The PNG stays in the build folder for a person to look at.
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/bot.h"
+#include "app/front_end.h"
+#include "app/types.h"
+#include "platform/core/paths.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/random/random.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "tests/app/screenshot/png.h"
+#include "ui/health_bar_ui.h"
+#include "ui/level_result_ui.h"
+
+namespace rd::app {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Png;
+
+class WinPanelShotTest : public ::testing::Test {
+ protected:
+  static constexpr int kLevel = 6;
+
+  void SetUp() override {
+    RegisterAllTypes();
+    Random::Shared().Seed(1);
+    data_ = fs::temp_directory_path() / ("rd_win_shot_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    AppPaths& paths = world.Service<AppPaths>();
+    const char* content = std::getenv("RAGDASH_CONTENT");
+    paths.contentFolder = content ? content : "content";
+    paths.dataFolder = data_.string();
+    // The initial record at level 6, in the shipped order.
+    using nlohmann::json;
+    json asset = json::parse(std::ifstream(fs::path(paths.contentFolder) / "assets" / "SaveData.json"));
+    json wrapper = asset["fields"]["saveDataWrapper"];
+    wrapper["Level"] = kLevel;
+    wrapper["levelsData"]["needShuffle"] = false;
+    std::ofstream(data_ / "save_data.json") << wrapper.dump(2);
+    std::string why;
+    front = FrontEnd::Open(world, WindowOptions{}, &why);
+    if (!front) GTEST_SKIP() << "no offscreen GL here: " << why;
+    world.Service<SceneManager>().StartWith(0);
+    for (int i = 0; i < 60; ++i) Frame();
+  }
+  void TearDown() override {
+    front.reset();
+    fs::remove_all(data_);
+  }
+
+  void Frame() {
+    front->PollEvents();
+    front->SyncScreen();
+    world.Step(1.0 / 60.0);
+    front->DrawAndPresent();
+  }
+
+  std::vector<HealthBarUI*> HealthBars() const {
+    std::vector<HealthBarUI*> bars;
+    for (const auto& scene : world.scenes())
+      for (const auto& root : scene->roots()) root->GetComponentsInChildren(bars, /*includeInactive=*/true);
+    return bars;
+  }
+
+  World world;
+  std::unique_ptr<FrontEnd> front;
+  fs::path data_;
+};
+
+TEST_F(WinPanelShotTest, TheHealthBarDoesNotShowOverTheWinPanel) {
+  ASSERT_FALSE(HealthBars().empty()) << "level " << kLevel << " has no health bar";
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  BotOptions one;
+  one.levels = 1;
+  one.stuckSeconds = 60;
+  const int result = RunBot(world, one, log);
+  std::fclose(log);
+  ASSERT_EQ(result, 0) << "the bot did not win level " << kLevel;
+  for (int i = 0; i < 90; ++i) Frame();  // the panel pops up in scale; let it stand
+  const std::string path = (fs::path(RAGDASH_SHOT_DIR) / "win_panel_no_health_bar.png").string();
+  std::string why;
+  ASSERT_TRUE(front->Screenshot(path, &why)) << why;
+  Png png(path);
+  ASSERT_TRUE(png.ok()) << IMG_GetError();
+
+  bool resultShown = false;
+  std::vector<LevelResultUI*> results;
+  world.FindObjectsOfType(results);
+  for (LevelResultUI* r : results) resultShown = resultShown || r->isActiveAndEnabled();
+  ASSERT_TRUE(resultShown) << "no result panel shows after the win";
+
+  const std::vector<HealthBarUI*> bars = HealthBars();
+  ASSERT_FALSE(bars.empty());
+  Input& input = world.Service<Input>();
+  const float sx = static_cast<float>(png.width()) / input.screenSize().x;
+  const float sy = static_cast<float>(png.height()) / input.screenSize().y;
+  for (HealthBarUI* bar : bars) {
+    EXPECT_FALSE(bar->object().activeInHierarchy()) << "the health bar is active over the win panel";
+    Slider* slider = bar->_slider.get();
+    auto* rt = bar->GetComponent<RectTransform>();
+    ASSERT_TRUE(slider && rt);
+    // Where the bar would be drawn: few of its pixels have the bar's colours.
+    const Rect r = rt->ScreenRect(input.screenSize());
+    int like = 0, total = 0;
+    for (int y = static_cast<int>(static_cast<float>(png.height()) - r.max.y * sy); y < static_cast<int>(static_cast<float>(png.height()) - r.min.y * sy); ++y)
+      for (int x = static_cast<int>(r.min.x * sx); x < static_cast<int>(r.max.x * sx); ++x, ++total)
+        like += png.At(x, y).Distance(slider->color) <= 24 || png.At(x, y).Distance(slider->backgroundColor) <= 12;
+    ASSERT_GT(total, 100);
+    EXPECT_LT(like, total / 4) << "the bar's region shows the bar's colours";
+  }
+}
+
+}  // namespace
+}  // namespace rd::app
