@@ -6,6 +6,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/slider.h"
 #include "player/health.h"
 
@@ -19,7 +20,8 @@ void HealthBarUI::OnCreate() {
   if (!_slider) _slider = GetComponent<Slider>();
   maxHealthCount = health.HP();
   RequireReference(_slider, *this, "_slider").SetValue(1);
-  if (!shown_) object().SetActive(false);
+  hud_ = Canvas::Of(object()) != nullptr;
+  if (hud_ && !shown_) object().SetActive(false);
 }
 
 void HealthBarUI::SetShown(bool shown) {
@@ -31,7 +33,8 @@ void HealthBarUI::ShowAll(World& world, bool shown) {
   std::vector<HealthBarUI*> bars;
   for (const auto& scene : world.scenes())
     for (const auto& root : scene->roots()) root->GetComponentsInChildren(bars, /*includeInactive=*/true);
-  for (HealthBarUI* bar : bars) bar->SetShown(shown);
+  for (HealthBarUI* bar : bars)
+    if (bar->hud_) bar->SetShown(shown);
 }
 
 }  // namespace rd

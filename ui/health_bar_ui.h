@@ -2,10 +2,11 @@
 // A bar of a Health's hit points against those it had when the bar was created. Its object
 // carries the slider it fills when `_slider` is not set.
 //
-// A bar of play: it shows only while a level is played. A level brings it hidden (its object
-// deactivates itself when created), the play state shows every bar of the loaded scenes when
-// play starts and hides them when it stops, so none floats over the start or result panels.
-// Hidden, it still follows the hit points.
+// A bar on a canvas is part of the HUD: it shows only while a level is played. A level brings
+// it hidden (its object deactivates itself when created), the play state shows every HUD bar of
+// the loaded scenes when play starts and hides them when it stops, so none floats over the
+// start or result panels. Hidden, it still follows the hit points. A bar in the world (over a
+// character) belongs to its character and is left alone.
 
 #include "platform/core/component.h"
 #include "platform/events/event.h"
@@ -33,12 +34,13 @@ class HealthBarUI : public Behaviour {
 
   // Activates or deactivates the bar's object.
   void SetShown(bool shown);
-  // SetShown on every bar of the loaded scenes, hidden ones included.
+  // SetShown on every HUD bar of the loaded scenes, hidden ones included.
   static void ShowAll(World& world, bool shown);
 
  private:
   Connection changed_;
   bool shown_ = false;  // shown by play; a bar first shown that way stays up at its creation
+  bool hud_ = false;    // on a canvas, set at creation
 };
 
 }  // namespace rd

@@ -361,7 +361,7 @@ TEST_F(LevelRoadTest, EveryAttemptCountsItsKillsFromZero) {
     SCOPED_TRACE(c.what);
     if (!controller) StartUp();
     if (CurrentIs<Prepare>()) controller->StartGame();
-    for (int hit = 0; hit < 3; ++hit) EnemyProvider::OnDashed.Raise();
+    for (int kill = 0; kill < 3; ++kill) EnemyProvider::OnKilled.Raise();
     EXPECT_EQ(kills->Kills(), 3);
     if (c.win) {
       while (Sectors().ActiveSectorsCount() > 1) ClearSectorAndMoveOn();

@@ -21,6 +21,7 @@
 #include "platform/physics/collider.h"
 #include "platform/ragdoll/register_ragdoll.h"
 #include "platform/render/render_types.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/joystick.h"
 #include "player/sling_player_provider.h"
 #include "tests/flow/controller_fixture.h"
@@ -70,6 +71,8 @@ class ShippedLevelTest : public test::ControllerTest {
     std::vector<HealthBarUI*> bars;
     for (const auto& scene : world.scenes())
       for (const auto& root : scene->roots()) root->GetComponentsInChildren(bars, true);
+    // The HUD's bars only: those over the enemies go with them.
+    std::erase_if(bars, [](HealthBarUI* bar) { return Canvas::Of(bar->object()) == nullptr; });
     return bars;
   }
 };

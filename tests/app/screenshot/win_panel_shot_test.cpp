@@ -23,6 +23,7 @@
 #include "platform/input/input.h"
 #include "platform/random/random.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "tests/app/screenshot/png.h"
@@ -78,6 +79,8 @@ class WinPanelShotTest : public ::testing::Test {
     std::vector<HealthBarUI*> bars;
     for (const auto& scene : world.scenes())
       for (const auto& root : scene->roots()) root->GetComponentsInChildren(bars, /*includeInactive=*/true);
+    // The HUD's bars only: those over the enemies go with them.
+    std::erase_if(bars, [](HealthBarUI* bar) { return Canvas::Of(bar->object()) == nullptr; });
     return bars;
   }
 
