@@ -113,7 +113,8 @@ TEST(TaskTest, SecondsToMsRoundsHalfwayToEvenAndSaturatesBeyondAnInt) {
 }
 
 TEST(TaskTest, SecondsToMsOfNaNIsAMistake) {
-  EXPECT_DEBUG_DEATH(EXPECT_EQ(SecondsToMs(std::numeric_limits<float>::quiet_NaN()), 0), "NaN");
+  volatile float nan = std::numeric_limits<float>::quiet_NaN();  // not folded at compile time
+  EXPECT_DEBUG_DEATH(EXPECT_EQ(SecondsToMs(nan), 0), "NaN");
 }
 
 TEST(TaskTest, DelaysBeyondAnIntAreAsGoodAsNever) {
