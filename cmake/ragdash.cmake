@@ -19,8 +19,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(rd_options INTERFACE $<$<CONFIG:Debug>:-foptimize-sibling-calls>)
 endif()
 if(RAGDASH_SANITIZE)
-  target_compile_options(rd_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(rd_options INTERFACE -fsanitize=address,undefined)
+  # g++'s "undefined" leaves out float-cast-overflow (a float beyond an int's range cast to
+  # it), and it recovers from it unless named in -fno-sanitize-recover too.
+  target_compile_options(rd_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(rd_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(RAGDASH_FUZZ)
   # clang 14 cannot assemble UBSan's function checks on coroutine code under the fuzzer.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/saturate.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -97,7 +98,7 @@ EdgeInfo FieldOfView::FindEdge(ViewCastInfo minViewCast, ViewCastInfo maxViewCas
 }
 
 void FieldOfView::DrawFieldOfView() {
-  const int stepCount = static_cast<int>(std::nearbyint(viewAngle * meshResolution));
+  const int stepCount = SaturatingCast<int>(std::nearbyint(viewAngle * meshResolution));
   viewPoints_.clear();
   if (stepCount <= 0) {
     errors_.Report(*this, kNoSteps, "viewAngle x meshResolution rounds to no ray; the cone draws nothing");

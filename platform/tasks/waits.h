@@ -9,18 +9,24 @@
 //
 // A wait whose coroutine is destroyed while parked deregisters itself.
 
+#include <cassert>
 #include <cmath>
 #include <functional>
 
+#include "platform/core/saturate.h"
 #include "platform/tasks/scheduler.h"
 
 namespace rd {
 
 // Seconds to whole milliseconds: value × 1000 in single precision, rounded to nearest
-// with halfway cases to even (0.0025 s → 2 ms, 0.0035 s → 4 ms).
+// with halfway cases to even (0.0025 s → 2 ms, 0.0035 s → 4 ms). Beyond the range of an
+// int it saturates: a delay of 1e7 s becomes the longest wait there is (about 24.8 days,
+// as good as never), and a hugely negative one still continues at once. Content cannot hold
+// a NaN (its readers refuse non-finite numbers), so a NaN here is a computation gone wrong.
 inline int SecondsToMs(float seconds) {
+  assert(!std::isnan(seconds) && "SecondsToMs of NaN: the delay was computed from a broken value");
   float ms = seconds * 1000.0f;
-  return static_cast<int>(std::nearbyint(ms));
+  return SaturatingCast<int>(std::nearbyint(ms));
 }
 
 namespace detail {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cfloat>
 #include <cmath>
 
+#include "platform/core/saturate.h"
 #include "platform/core/transform.h"
 #include "platform/tween/detail/tween_record.h"
 #include "platform/tween/detail/tween_system_impl.h"
@@ -21,7 +23,9 @@ void Bind(TweenRecord& r, Transform& t) {
   r.hasLife = true;
   r.target = static_cast<const void*>(static_cast<const Object*>(&t));
 }
-double NonNegative(float seconds) { return std::max(0.0, static_cast<double>(seconds)); }
+// An infinite duration (a distance over a speed of 1e-30) becomes the longest finite one,
+// so completing the tween still lands on its end instead of on inf / inf.
+double NonNegative(float seconds) { return std::min(std::max(0.0, static_cast<double>(seconds)), double{FLT_MAX}); }
 }  // namespace
 
 template <class Fill>
@@ -47,7 +51,7 @@ Tween TweenSystem::MakeInt(std::function<int()> get, std::function<void(int)> se
   assert(get && set && "a value tween needs a getter and a setter");
   return Make(TweenKind::Value, duration, [&](TweenRecord& r) {
     r.get4 = [get = std::move(get)] { return Vec4(static_cast<float>(get()), 0, 0, 0); };
-    r.set4 = [set = std::move(set)](const Vec4& v) { set(static_cast<int>(std::nearbyint(v.x))); };
+    r.set4 = [set = std::move(set)](const Vec4& v) { set(SaturatingCast<int>(std::nearbyint(v.x))); };
     r.to = Vec4(static_cast<float>(end), 0, 0, 0);
   });
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/guarded.h"
+#include "platform/core/saturate.h"
 #include "platform/core/world.h"
 #include "platform/tween/detail/tween_record.h"
 #include "platform/tween/detail/tween_system_impl.h"
@@ -265,7 +266,7 @@ void TweenSystem::Impl::GotoValue(TweenRecord& r, double t) {
     loop = forever ? r.completedLoops : plays;
     frac = 1;
   } else {
-    loop = static_cast<long>(std::floor((t + kEps) / d));
+    loop = SaturatingCast<long>(std::floor((t + kEps) / d));
     finished = !forever && loop >= plays;
     if (finished) {
       loop = plays;
@@ -305,7 +306,7 @@ void TweenSystem::Impl::GotoSequence(TweenRecord& seq, double t) {
     Report(seq, loopEnds, true);
     return;
   }
-  long loop = static_cast<long>(std::floor((t + kEps) / d));
+  long loop = SaturatingCast<long>(std::floor((t + kEps) / d));
   if (!forever) loop = std::min(loop, plays);
   long handled = 0;
   while (seq.completedLoops < loop) {

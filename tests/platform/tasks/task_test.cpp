@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -96,12 +97,38 @@ TEST(TaskTest, DelaysCountRealTimeUnderSlowMotion) {
   EXPECT_NEAR(doneAt, 0.5, 1e-9);
 }
 
-TEST(TaskTest, SecondsToMsRoundsHalfwayToEven) {
+TEST(TaskTest, SecondsToMsRoundsHalfwayToEvenAndSaturatesBeyondAnInt) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   struct Case {
     float seconds;
     int ms;
-  } cases[] = {{0.5f, 500}, {0.0025f, 2}, {0.0035f, 4}, {0.2f, 200}, {0.0f, 0}, {1.0005f, 1000}, {0.0015f, 2}};
+  } cases[] = {{0.5f, 500}, {0.0025f, 2}, {0.0035f, 4}, {0.2f, 200}, {0.0f, 0}, {1.0005f, 1000}, {0.0015f, 2},
+               {-1.0f, -1000},
+               {2147483.0f, 2147483008},  // the float nearest 2147483000: still fits
+               {2147483.648f, kMax},      // 2^31 ms
+               {1e7f, kMax}, {3.4e38f, kMax}, {kInf, kMax}, {-1e7f, kMin}, {-3.4e38f, kMin}, {-kInf, kMin}};
   for (const Case& c : cases) EXPECT_EQ(SecondsToMs(c.seconds), c.ms) << c.seconds;
+}
+
+TEST(TaskTest, SecondsToMsOfNaNIsAMistake) {
+  volatile float nan = std::numeric_limits<float>::quiet_NaN();  // not folded at compile time
+  EXPECT_DEBUG_DEATH(EXPECT_EQ(SecondsToMs(nan), 0), "NaN");
+}
+
+TEST(TaskTest, DelaysBeyondAnIntAreAsGoodAsNever) {
+  struct Case {
+    float seconds;
+    bool doneAfterFiveSeconds;
+  } cases[] = {{2.0f, true}, {-1.0f, true}, {2147483.648f, false}, {1e7f, false}, {3.4e38f, false}};
+  for (const Case& c : cases) {
+    World world;
+    double doneAt = -1;
+    Task<void> t = WaitsMs(SecondsToMs(c.seconds), &doneAt);
+    for (int frame = 0; frame < 300; ++frame) world.Step(1.0 / 60);
+    EXPECT_EQ(t.done(), c.doneAfterFiveSeconds) << c.seconds << " s";
+  }
 }
 
 Task<void> Frames(int n, int* count) {
