@@ -14,8 +14,11 @@ for bin in "$build"/tests/fuzz/*_fuzz; do
   mkdir -p "$corpus" "$crashes"
   log="$build/fuzz_$name.log"
   seeds=("$repo/tests/fuzz/corpus/$name" "$repo/content" "$repo/tests/app/broken_content")
+  # A harness's dictionary (keys, type names, enum values) lets mutations reach what they name.
+  dict=()
+  [[ -f "$repo/tests/fuzz/$name.dict" ]] && dict=(-dict="$repo/tests/fuzz/$name.dict")
   ASAN_OPTIONS=detect_leaks=1 "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
-    -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}" >"$log" 2>&1
+    -print_final_stats=1 -artifact_prefix="$crashes/" "${dict[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1
   code=$?
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)"
   if [[ $code -eq 0 ]]; then

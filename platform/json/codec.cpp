@@ -9,6 +9,16 @@
 
 namespace rd::json::detail {
 
+// The enum probe reads signatures as the compiler spells them: should a compiler spell them
+// otherwise, every enum would seem to declare nothing (or everything). Fail the build instead.
+namespace {
+enum class ProbeCheck : std::int16_t { Lowest = -128, Zero = 0, Seven = 7, Highest = 255 };
+static_assert(IsDeclaredValue<ProbeCheck>(-128) && IsDeclaredValue<ProbeCheck>(0) && IsDeclaredValue<ProbeCheck>(7) &&
+              IsDeclaredValue<ProbeCheck>(255));
+static_assert(!IsDeclaredValue<ProbeCheck>(-129) && !IsDeclaredValue<ProbeCheck>(-1) &&
+              !IsDeclaredValue<ProbeCheck>(1) && !IsDeclaredValue<ProbeCheck>(256));
+}  // namespace
+
 std::string Found(const Document& j) {
   if (j.is_number()) return "got " + j.dump();
   return std::string("got ") + j.type_name();

@@ -10,8 +10,9 @@
 //   };
 //
 // Built in: bool, integers (range-checked; an integral-valued number like 2.0 is accepted, 1.5
-// is not), float and double, std::string, enums (as integers), std::vector, glm vectors and
-// quaternions (arrays; a quaternion is [x, y, z, w]), rd::Ref (an id resolved by the context)
+// is not), float and double, std::string, enums (as integers; only the enum's declared values,
+// see enum_values.h), std::vector, glm vectors and quaternions (arrays; a quaternion is
+// [x, y, z, w]), rd::Ref (an id resolved by the context)
 // and every Described record (an object, keys in declaration order). A non-finite float has no
 // JSON form: it is written as null, which then reads back as a fault, never as a number.
 
@@ -37,6 +38,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/json/context.h"
 #include "platform/json/describe.h"
+#include "platform/json/enum_values.h"
 
 namespace rd::json {
 
@@ -125,6 +127,14 @@ template <class E, class = void>
 inline constexpr bool kHasEnumNames = false;
 template <class E>
 inline constexpr bool kHasEnumNames<E, std::void_t<decltype(EnumNames<E>::values)>> = true;
+
+// A name that maps to an undeclared value would let a file through that its number cannot.
+template <class E>
+constexpr bool NamesAreDeclared() {
+  for (const auto& entry : EnumNames<E>::values)
+    if (!IsDeclaredValue<E>(static_cast<std::underlying_type_t<E>>(entry.first))) return false;
+  return true;
+}
 
 template <class Record>
 struct ObjectWriter {
@@ -217,6 +227,7 @@ struct Codec<E> {
   static void Write(E v, Document& out, WriteContext&) { out = static_cast<U>(v); }
   static bool Read(const Document& in, E& out, ReadContext& ctx) {
     if constexpr (detail::kHasEnumNames<E>) {
+      static_assert(detail::NamesAreDeclared<E>(), "EnumNames lists a value that is no enumerator (or lies outside the probed window)");
       if (in.is_string()) {
         const auto& name = in.get_ref<const std::string&>();
         constexpr auto& values = EnumNames<E>::values;
@@ -234,8 +245,32 @@ struct Codec<E> {
     }
     U raw{};
     if (!detail::ReadInteger(in, raw, ctx, detail::IntegerName<U>())) return false;
+    // Code switches over an enum's enumerators only; any other number would reach it as a
+    // value no case handles.
+    if (!detail::IsDeclaredValue<E>(raw)) return FailUndeclared(in, ctx);
     out = static_cast<E>(raw);
     return true;
+  }
+
+ private:
+  static bool FailUndeclared(const Document& in, ReadContext& ctx) {
+    using W = detail::EnumWindow<E>;
+    std::string declared;
+    for (std::size_t i = 0; i < W::size; ++i) {
+      if (!detail::kDeclared<E>[i]) continue;
+      const auto value = static_cast<U>(W::low + static_cast<std::int64_t>(i));
+      if (!declared.empty()) declared += ", ";
+      declared += std::to_string(static_cast<std::int64_t>(value));
+      if constexpr (detail::kHasEnumNames<E>) {
+        for (const auto& [v, n] : EnumNames<E>::values)
+          if (v == static_cast<E>(value)) {
+            declared += " (" + std::string(n) + ")";
+            break;
+          }
+      }
+    }
+    return ctx.Fail("expected one of the values of " + detail::TypeName(typeid(E)) + ": " + declared + "; " +
+                    detail::Found(in));
   }
 };
 

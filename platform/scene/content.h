@@ -25,6 +25,7 @@
 // ContentError naming the file, the JSON path and what was expected (for a fault inside a
 // template file, also where the instance is), and nothing of that file is applied.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,13 @@ struct LoadedScene {
 
 class Content {
  public:
+  // Objects, components and overrides one scene load may make, instances expanded; past it the
+  // load is a ContentError at the object that crossed it. Instances multiply: seven small files
+  // each instancing the next ten times would ask for 10^7 objects, so the count is checked as
+  // each is about to be made. The biggest shipped level makes about 1,500; sixty times that is
+  // still allowed, far more than a phone could draw.
+  static constexpr std::size_t kMaxSceneItems = 100000;
+
   explicit Content(World& world);
   ~Content();
 

@@ -4,6 +4,7 @@
 #include "platform/physics/detail/impl.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -318,6 +319,11 @@ void Impl::BuildJoint(JointRec* j) {
     case JointType::Fixed:
       j->constraint = std::make_unique<btFixedConstraint>(a, bb, ToBt(frameA), ToBt(frameB));
       break;
+    default:
+      // Files cannot give an undeclared type; code that casts one in holds nothing rather
+      // than hand the world a null constraint.
+      assert(!"Joint::type is not a JointType enumerator");
+      return;
   }
   // Between two kinematic bodies the solver has nothing to do.
   j->constraint->setEnabled(!(own->kinematic && (!other || other->kinematic)));

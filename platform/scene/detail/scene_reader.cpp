@@ -111,6 +111,7 @@ class SceneReader {
     static const char* const kKeys[] = {"id", "name", "layer", "active", "position", "rotation", "scale",
                                         "components", "children"};
     CheckKeys(d, kKeys, "an object", scope.Failer(), path);
+    CountItem(path, scope);
     auto o = std::make_unique<SceneObject>("Object");
     ApplyObjectKeys(d, path, scope, *o);
     if (auto it = d.find("components"); it != d.end()) {
@@ -169,6 +170,13 @@ class SceneReader {
   }
 
  private:
+  // Called before each object, component or override is made.
+  void CountItem(const std::string& path, Scope& scope) {
+    if (++items_ <= Content::kMaxSceneItems) return;
+    scope.Fail(path, "the scene expands to more than " + std::to_string(Content::kMaxSceneItems) +
+                         " objects, components and overrides (instances repeat their template's)");
+  }
+
   struct Pending {
     Object* target;
     const TypeInfo* type;
@@ -260,6 +268,7 @@ class SceneReader {
     if (!d.is_object()) scope.Fail(path, "expected an override {\"path\", \"type\", \"fields\"}, got " + Kind(d));
     static const char* const kKeys[] = {"path", "type", "fields"};
     CheckKeys(d, kKeys, "an override", scope.Failer(), path);
+    CountItem(path, scope);
     SceneObject* target = &root;
     if (auto it = d.find("path"); it != d.end()) {
       const std::string objectPath = StringAt(*it, path + "/path", scope);
@@ -351,6 +360,7 @@ class SceneReader {
     const std::string type = StringAt(*tit, path + "/type", scope);
     const TypeInfo* info = TypeRegistry::Global().Find(type);
     if (!info || !info->isComponent) scope.Fail(path + "/type", "unknown component type \"" + type + "\"");
+    CountItem(path, scope);
     std::unique_ptr<Object> made = info->create();
     auto* c = static_cast<Component*>(made.release());
     std::unique_ptr<Component> owned(c);
@@ -398,6 +408,7 @@ class SceneReader {
   std::map<std::string, Document> docs_;                 // template files read during this load
   std::map<std::string, SceneObject*> template_roots_;  // "template:NAME" targets
   std::string nested_error_;
+  std::size_t items_ = 0;  // objects, components and overrides made so far
   // The fields being read, so a "template:NAME" reference can say where it was met.
   const Pending* reading_ = nullptr;
   const json::ReadContext* reading_ctx_ = nullptr;

@@ -338,6 +338,12 @@ TEST_F(JsonFault, ValueFaultsNameThePath) {
       {R"({"text": 5})", "/text", "expected a string, got 5"},
       {R"({"mood": "Furious"})", "/mood", "unknown name \"Furious\", expected one of Calm, Angry"},
       {R"({"mood": 300})", "/mood", "expected an 8-bit integer, got 300"},
+      // Numbers in range that no enumerator has: code switching over the enum has no case.
+      {R"({"mood": 1})", "/mood", "expected one of the values of (anonymous namespace)::Mood: 0 (Calm), 3 (Angry); got 1"},
+      {R"({"mood": -128})", "/mood", "got -128"},
+      {R"({"plain": 2})", "/plain", "expected one of the values of (anonymous namespace)::Plain: 0, 1; got 2"},
+      {R"({"plain": -1})", "/plain", "got -1"},
+      {R"({"plain": 2147483647})", "/plain", "got 2147483647"},
       {R"({"plain": "B"})", "/plain", "got string"},
       {R"({"ints": [1, 2, 3.5]})", "/ints/2", "got 3.5"},
       {R"({"grid": [[1], [2, "x"]]})", "/grid/1/1", "expected a number, got string"},

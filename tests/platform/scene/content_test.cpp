@@ -242,9 +242,22 @@ std::string NestedChildren(int levels) {
   return open + o + close;
 }
 
+// A number no enumerator has reached a switch without a case for it (a joint's type crashed
+// the first physics step).
+enum class Shape { Box = 0, Hinge = 1, Fixed = 2 };
+struct Shaped : Behaviour {
+  Shape shape = Shape::Box;
+  template <class F>
+  static void Describe(F& f) {
+    f.Field("shape", &Shaped::shape);
+  }
+};
+
 // Files that used to abort the process, overflow the stack or load with a wrong value: each is
 // one content error naming the file and the JSON path.
 TEST_F(ContentTest, HostileValuesAreContentErrorsWithThePath) {
+  TypeRegistry::Global().Register<Shaped>("Shaped");
+  Write("templates/hinge.json", R"({"object": {"children": [{"name": "Arm", "components": [{"type": "Shaped"}]}]}})");
   struct Case {
     std::string scene;
     std::string expected;
@@ -268,6 +281,13 @@ TEST_F(ContentTest, HostileValuesAreContentErrorsWithThePath) {
       {R"({"objects": [{"components": [{"type": "Marker", "fields": {"tuning": "asset:Hot"}}]}]})",
        "bad.json: at /objects/0/components/0/fields/tuning: " + (dir / "assets/Hot.json").string() +
            ": at /fields/speed: malformed JSON: number overflow"},
+      {R"({"objects": [{"components": [{"type": "Shaped", "fields": {"shape": 7}}]}]})",
+       "bad.json: at /objects/0/components/0/fields/shape: expected one of the values of rd::(anonymous namespace)::Shape: "
+       "0, 1, 2; got 7"},
+      {R"({"objects": [{"components": [{"type": "Shaped", "fields": {"shape": -1}}]}]})",
+       "at /objects/0/components/0/fields/shape: expected one of the values"},
+      {R"({"objects": [{"instance": "hinge", "overrides": [{"path": "Arm", "type": "Shaped", "fields": {"shape": 3}}]}]})",
+       "bad.json: at /objects/0/overrides/0/fields/shape: expected one of the values"},
   };
   Write("assets/Hot.json", R"({"type": "Tuning", "fields": {"speed": 1e400}})");
   Build({"scenes/bad.json"});

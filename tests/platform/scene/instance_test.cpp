@@ -206,5 +206,57 @@ TEST_F(InstanceTest, FaultsNameTheFilesAndPaths) {
   EXPECT_TRUE(world.scenes().empty());
 }
 
+// Instances multiply their templates: the objects, components and overrides one load makes are
+// counted as each is about to be made, so a fan-out far past the limit stops at the limit (it
+// used to end in bad_alloc) and names the instance path down to the item that crossed it.
+TEST_F(InstanceTest, ExpansionStopsAtTheLimitNamingWhereItCrossed) {
+  static_assert(Content::kMaxSceneItems == 100000, "the cases below add up to the limit");
+  auto repeat = [](const std::string& item, int n) {
+    std::string list;
+    for (int i = 0; i < n; ++i) list += (i ? ", " : "") + item;
+    return list;
+  };
+  // k1000 makes 1,000 items: its root and 999 children.
+  Write("templates/k1000.json", "{\"object\": {\"children\": [" + repeat("{}", 999) + "]}}");
+  // f1 .. f7, each instancing the next ten times: 1.1 * 10^7 objects if nothing stopped it.
+  for (int i = 1; i <= 7; ++i) {
+    const std::string next = i < 7 ? "{\"instance\": \"f" + std::to_string(i + 1) + "\"}" : "{}";
+    Write("templates/f" + std::to_string(i) + ".json", "{\"object\": {\"children\": [" + repeat(next, 10) + "]}}");
+  }
+  const std::string hundred = repeat(R"({"instance": "k1000"})", 100);
+  const std::string ninetyNine = repeat(R"({"instance": "k1000"})", 99);
+  struct Case {
+    std::string scene;
+    const char* where;  // null: loads
+    const char* inner = "";
+  } cases[] = {
+      {"{\"objects\": [" + hundred + "]}", nullptr},
+      {"{\"objects\": [" + hundred + ", {}]}", "s.json: at /objects/100: the scene expands to more than 100000 objects"},
+      {"{\"objects\": [" + ninetyNine + R"(, {"components": [)" + repeat(R"({"type": "Marker"})", 1000) + "]}]}",
+       "s.json: at /objects/99/components/999: the scene expands to more than 100000 objects, components and overrides"},
+      {"{\"objects\": [" + ninetyNine + R"(, {"instance": "k1000", "overrides": [{"type": "Marker"}]}]})",
+       "s.json: at /objects/99/overrides/0: the scene expands"},
+      // A template reference builds its file once, and that counts too.
+      {"{\"objects\": [" + ninetyNine + R"(, {"components": [{"type": "Marker", "fields": {"coinTemplate": "template:k1000"}}]}]})",
+       "s.json: at /objects/99/components/0/fields/coinTemplate: in template \"k1000\": ",
+       "templates/k1000.json: at /object/children/997: the scene expands"},
+      {R"({"templates": [{"instance": "f1"}]})", "s.json: at /templates/0: in instance of \"f1\": ",
+       "templates/f7.json: at /object/children/"},
+      {R"({"objects": [{"name": "Crowd", "children": [{"instance": "f1"}]}]})",
+       "s.json: at /objects/0/children/0: in instance of \"f1\": ", "in instance of \"f7\": "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene.size() > 120 ? c.scene.substr(0, 60) + " ... " + c.scene.substr(c.scene.size() - 60) : c.scene);
+    const std::string error = LoadError(c.scene);
+    if (!c.where) {
+      EXPECT_EQ(error, "loaded");
+      continue;
+    }
+    EXPECT_THAT(error, HasSubstr(c.where));
+    EXPECT_THAT(error, HasSubstr(c.inner));
+    EXPECT_THAT(error, HasSubstr("the scene expands to more than 100000"));
+  }
+}
+
 }  // namespace
 }  // namespace rd
