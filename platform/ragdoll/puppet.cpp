@@ -138,7 +138,7 @@ float Puppet::muscleWeight() const {
   if (isAlive()) return 1;
   const float dead = std::clamp(settings_.deadMuscleWeight, 0.f, 1.f);
   if (settings_.killDuration <= 0) return dead;
-  const float t = std::clamp((world().clock().Time() - killTime_) / settings_.killDuration, 0.f, 1.f);
+  const float t = std::clamp(static_cast<float>(world().clock().Time() - killTime_) / settings_.killDuration, 0.f, 1.f);
   return 1 + (dead - 1) * t;
 }
 

@@ -121,7 +121,7 @@ class Puppet final : public Behaviour {
   std::vector<Muscle> muscles_;
   State state_ = State::Alive;
   PuppetStateSettings settings_;
-  float killTime_ = 0;
+  double killTime_ = 0;
   float quiet_ = 0;     // seconds of game time a dead, limp puppet has lain still
   bool resting_ = false;  // put to sleep; contacts wake it
   std::vector<Quat> deathPose_;  // each muscle's rotation relative to its parent at the kill
