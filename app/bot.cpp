@@ -142,11 +142,8 @@ class Bot {
   // Waits, up to kMaxHazardWait, while a trap or a vision cone lies on the dash's way.
   bool HazardAhead(const DashPlayerProvider& player, const DashTarget& target) {
     static constexpr double kMaxHazardWait = 6;
-    const Vec3 from = player.transform().position();
-    const Vec3 to = target.transform().position();
-    const float reach = player.dashBehaviour()->DashDistance();
-    const Vec3 end = glm::distance(from, to) > reach ? from + SafeNormalize(to - from) * reach : to;
-    if (InSightOfACone(world_, from) || !HazardOnTheWay(world_, from, end)) {
+    if (!DashWayBlocked(world_, player.transform().position(), target.transform().position(),
+                        player.dashBehaviour()->DashDistance())) {
       waiting_since_ = -1;
       return false;
     }

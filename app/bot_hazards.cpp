@@ -66,4 +66,9 @@ bool HazardOnTheWay(World& world, const Vec3& from, const Vec3& to, float cleara
   return false;
 }
 
+bool DashWayBlocked(World& world, const Vec3& from, const Vec3& to, float reach) {
+  const Vec3 end = glm::distance(from, to) > reach ? from + SafeNormalize(to - from) * reach : to;
+  return !InSightOfACone(world, from) && HazardOnTheWay(world, from, end);
+}
+
 }  // namespace rd::app

@@ -16,5 +16,9 @@ namespace rd::app {
 bool HazardOnTheWay(World& world, const Vec3& from, const Vec3& to, float clearance = 1.0f);
 // True when a vision cone sees `point` now: waiting there would only cost hit points.
 bool InSightOfACone(World& world, const Vec3& point);
+// True when a dash from `from` at a target at `to` is better waited out: a hazard lies on its
+// way, which ends at the target or `reach` along the way when the target lies farther, and
+// no cone sees the player where it stands.
+bool DashWayBlocked(World& world, const Vec3& from, const Vec3& to, float reach);
 
 }  // namespace rd::app

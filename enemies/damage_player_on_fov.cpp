@@ -20,8 +20,8 @@ void PlayWithChildren(ParticleEffect& effect) {
 }  // namespace
 
 void DamagePlayerOnFov::OnFrame() {
-  const float now = world().clock().Time();
-  if (_lastTimeDamage + _delayDamage > now) return;
+  const double now = world().clock().Time();
+  if (world().clock().TicksSince(_lastTimeDamage) < Clock::Ticks(_delayDamage)) return;
   FieldOfView& fov = RequireReference(_fov, *this, "_fov");
   if (fov.visibleTargets.empty()) return;
   Rigidbody* t = fov.visibleTargets.front().get();

@@ -16,7 +16,7 @@ class DamagePlayerOnFov : public Behaviour {
   float _delayDamage = 1;
   float _damage = 0;
   Ref<ParticleEffect> _damageVFX;
-  float _lastTimeDamage = 0;  // game time of the last damage
+  double _lastTimeDamage = 0;  // game time of the last damage
 
   template <class F>
   static void Describe(F& f) {

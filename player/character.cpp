@@ -37,7 +37,7 @@ void Character::OnDestroyed() { muscleConnection_.Disconnect(); }
 
 bool Character::CanTakeDamage() const {
   const float delay = RequireReference(gameSettings, *this, "gameSettings").TakeDamageDelay;
-  return damagedTime_ + delay < world().clock().Time();
+  return world().clock().TicksSince(damagedTime_) > Clock::Ticks(delay);
 }
 
 void Character::ApplyDamage(float damage) {

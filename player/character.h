@@ -56,7 +56,7 @@ class Character : public Behaviour {
 
   float health() const { return _health; }
   float maxHealth() const { return _maxHealth; }
-  float damagedTime() const { return damagedTime_; }
+  double damagedTime() const { return damagedTime_; }
   Puppet* puppet() const { return _puppet.get(); }
   // The dark grey a dead character's renderers show ("_Color") unless `_deadColor` is set.
   static constexpr Color kDeadColor{0.2f, 0.2f, 0.2f, 1};
@@ -77,7 +77,7 @@ class Character : public Behaviour {
   Color _deadColor = kDeadColor;
   bool namesRenderer_ = false;  // `_renderer` was set when created
   float _maxHealth = 100;
-  float damagedTime_ = 0;
+  double damagedTime_ = 0;
   Connection dieConnection_;
   Connection muscleConnection_;
 };

@@ -66,7 +66,7 @@ void DashBehaviour::OnFrame() {
 }
 
 void DashBehaviour::DashToNearestTarget() {
-  if (world().clock().Time() < _lastDashTime + _dashCooldown) return;
+  if (world().clock().TicksSince(_lastDashTime) < Clock::Ticks(_dashCooldown)) return;
   DashTarget* target = nullptr;
   if (TryGetNearestTarget(target)) DashToPosition(target->transform(), target);
 }

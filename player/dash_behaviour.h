@@ -65,7 +65,7 @@ class DashBehaviour : public Behaviour {
   bool dashIsActive() const { return _dashIsActive; }
   bool rotateToTarget() const { return _rotateToTarget; }
   bool onDash() const { return _onDash; }
-  float lastDashTime() const { return _lastDashTime; }
+  double lastDashTime() const { return _lastDashTime; }
 
  private:
   struct DashRecord;
@@ -82,7 +82,7 @@ class DashBehaviour : public Behaviour {
   bool _rotateToTarget = false;
   bool _dashIsActive = false;
   bool _onDash = false;
-  float _lastDashTime = 0;
+  double _lastDashTime = 0;
 };
 
 }  // namespace rd

@@ -365,10 +365,10 @@ void World::Step(double realSeconds) {
   int steps = 0;
   while (clock_.PhysicsStepDue()) {
     if (++steps > kMaxPhysicsStepsPerFrame) {
-      clock_.physicsTime = clock_.gameTime;
+      clock_.CatchUpPhysics();
       break;
     }
-    clock_.physicsTime += clock_.physicsStep;
+    clock_.AdvancePhysics();
     clock_.inPhysicsStep = true;
     ForEachBehaviour(Behaviour::kPhysicsStepCall, [](Behaviour& b) { b.OnPhysicsStep(); });
     RunHooks(Phase::PhysicsStepBegin);

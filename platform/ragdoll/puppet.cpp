@@ -138,7 +138,7 @@ float Puppet::muscleWeight() const {
   if (isAlive()) return 1;
   const float dead = std::clamp(settings_.deadMuscleWeight, 0.f, 1.f);
   if (settings_.killDuration <= 0) return dead;
-  const float t = std::clamp((world().clock().Time() - killTime_) / settings_.killDuration, 0.f, 1.f);
+  const float t = std::clamp(static_cast<float>(world().clock().Time() - killTime_) / settings_.killDuration, 0.f, 1.f);
   return 1 + (dead - 1) * t;
 }
 
@@ -155,25 +155,34 @@ void Puppet::OnPhysicsStep() {
 
 // A limp rig at rest keeps a faint tremble at its joint limits that stays above the
 // physics engine's own sleep thresholds, so it would cost a full simulation step forever.
-// Once every muscle has been nearly still for kRestTime the whole rig is put to sleep; a
-// contact with a moving body wakes it like any sleeping body.
+// The tremble comes in bursts fast enough to defeat any speed threshold, but it goes nowhere:
+// once every muscle has stayed within kRestDrift of where it lay for kRestTime, the whole rig
+// is put to sleep; a contact with a moving body wakes it like any sleeping body.
 void Puppet::SettleWhenStill() {
-  constexpr float kRestSpeed = 0.05f;         // m/s
-  constexpr float kRestAngularSpeed = 0.25f;  // rad/s
-  constexpr float kRestTime = 0.5f;           // s of game time
-  bool still = true, asleep = true;
+  constexpr float kRestDrift = 0.02f;  // m
+  constexpr float kRestTime = 0.5f;    // s of game time
+  bool asleep = true;
   for (const Muscle& m : muscles_) {
     Rigidbody* rb = m.rigidbody.get();
-    if (!rb || rb->isKinematic()) continue;
-    asleep = asleep && rb->IsSleeping();
-    still = still && glm::length(rb->velocity()) < kRestSpeed && glm::length(rb->angularVelocity()) < kRestAngularSpeed;
+    if (rb && !rb->isKinematic()) asleep = asleep && rb->IsSleeping();
   }
   if (resting_) {
     if (asleep) return;
     resting_ = false;
     quiet_ = 0;
   }
-  quiet_ = still ? quiet_ + world().clock().physicsStep : 0;
+  bool still = quiet_ > 0 && restAnchor_.size() == muscles_.size();
+  for (size_t i = 0; still && i < muscles_.size(); ++i) {
+    Rigidbody* rb = muscles_[i].rigidbody.get();
+    if (rb && !rb->isKinematic()) still = glm::distance(rb->worldCenterOfMass(), restAnchor_[i]) < kRestDrift;
+  }
+  if (!still) {
+    restAnchor_.resize(muscles_.size());
+    for (size_t i = 0; i < muscles_.size(); ++i)
+      if (Rigidbody* rb = muscles_[i].rigidbody.get()) restAnchor_[i] = rb->worldCenterOfMass();
+    quiet_ = 0;
+  }
+  quiet_ += world().clock().physicsStep;
   if (quiet_ < kRestTime) return;
   for (const Muscle& m : muscles_)
     if (Rigidbody* rb = m.rigidbody.get(); rb && !rb->isKinematic()) rb->Sleep();

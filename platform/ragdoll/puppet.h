@@ -121,8 +121,9 @@ class Puppet final : public Behaviour {
   std::vector<Muscle> muscles_;
   State state_ = State::Alive;
   PuppetStateSettings settings_;
-  float killTime_ = 0;
+  double killTime_ = 0;
   float quiet_ = 0;     // seconds of game time a dead, limp puppet has lain still
+  std::vector<Vec3> restAnchor_;  // where each muscle lay when the quiet began
   bool resting_ = false;  // put to sleep; contacts wake it
   std::vector<Quat> deathPose_;  // each muscle's rotation relative to its parent at the kill
   std::vector<Connection> connections_;

@@ -16,6 +16,7 @@ namespace rd::storage::test {
 class RecordingCalls : public SystemCalls {
  public:
   std::vector<std::string> calls;
+  std::vector<std::string> folders;  // opened to be synced, in order
   std::string fail_at;
   int err = EIO;
 
@@ -49,6 +50,7 @@ class RecordingCalls : public SystemCalls {
   }
   int Unlink(const char* path) override { return Fails("unlink") ? -1 : SystemCalls::Unlink(path); }
   int OpenFolder(const char* path) override {
+    folders.push_back(path);
     if (Fails("open folder")) return -1;
     folder_fd_ = SystemCalls::OpenFolder(path);
     return folder_fd_;

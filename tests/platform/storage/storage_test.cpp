@@ -399,6 +399,41 @@ TEST_F(StorageTest, KeepAsideSyncsTheFolderAndFailsWithoutLosingTheFile) {
   EXPECT_EQ(Get(In("save_data.json.corrupt")), "bad");
 }
 
+struct KeepAsideSyncCase {
+  const char* name;
+  int keptBefore;  // files kept aside earlier: the move goes to a numbered name
+  bool behindALink;  // the record lives in another folder, reached through a link
+};
+
+// Each move is followed, not preceded, by a sync of the folder the kept file now lies in: a
+// power loss after the keep must not bring the bad file back under the record's name.
+TEST_F(StorageTest, EveryKeepAsideSyncsTheFolderItMovedInAfterTheMove) {
+  const KeepAsideSyncCase cases[] = {
+      {"the first kept file", 0, false}, {"a numbered kept file", 2, false},
+      {"behind a link", 0, true},        {"numbered, behind a link", 1, true}};
+  for (const KeepAsideSyncCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "elsewhere");
+    const std::string record = c.behindALink ? In("elsewhere/record.json") : In("save_data.json");
+    if (c.behindALink) fs::create_symlink("elsewhere/record.json", dir / "save_data.json");
+    for (int i = 0; i < c.keptBefore; ++i) {
+      Put(record, "older");
+      ASSERT_TRUE(KeepAside(In("save_data.json"), ".corrupt", 5));
+    }
+    Put(record, "bad");
+    RecordingCalls sys;
+    WriteOptions options;
+    options.system = &sys;
+    std::string as;
+    ASSERT_TRUE(KeepAside(In("save_data.json"), ".corrupt", 5, &as, options));
+    EXPECT_EQ(Get(as), "bad");
+    EXPECT_THAT(sys.calls, testing::ElementsAre("rename no replace", "open folder", "fsync folder", "close folder"));
+    ASSERT_EQ(sys.folders.size(), 1u);
+    EXPECT_TRUE(fs::equivalent(sys.folders[0], fs::path(as).parent_path())) << sys.folders[0] << " synced for " << as;
+  }
+}
+
 TEST_F(StorageTest, KeepAsideMovesTheFileBehindALinkAndKeepsTheLink) {
   fs::create_directory(dir / "elsewhere");
   Put(In("elsewhere/record.json"), "bad");

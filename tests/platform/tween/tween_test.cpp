@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/core/transform.h"
@@ -540,6 +541,52 @@ TEST_F(TweenTest, KillingTweensWhoseTargetsWereDestroyedIsSafe) {
     EXPECT_EQ(setterCalls, setterBefore + 1);
     world.Step(0.1);
     EXPECT_EQ(tweens.activeCount(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace rd
+
+namespace rd {
+namespace {
+
+struct LoopBoundaryCase {
+  const char* name;
+  double step;        // real seconds a frame
+  int framesPerLoop;  // frames whose steps add up to one loop
+};
+
+// The frames' steps are rounded, so their sum can fall a hair short of the loop: the loop
+// still ends on the frame that reaches it, not a frame late.
+TEST(TweenLoopTest, ALoopEndsOnTheFrameWhoseStepsAddUpToIt) {
+  const LoopBoundaryCase cases[] = {
+      {"50 fps, 1 s", 1.0 / 50, 50}, {"0.1 s, 0.3 s", 0.1, 3}, {"0.2 s, 0.6 s", 0.2, 3}, {"60 fps, 0.5 s", 1.0 / 60, 30}};
+  constexpr int kLoops = 3;
+  for (const LoopBoundaryCase& c : cases) {
+    for (bool sequence : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (sequence ? ", a sequence" : ", a tween"));
+      World world;
+      world.clock().physicsStep = 1000;
+      TweenSystem& ts = Tweens(world);
+      const auto loop = static_cast<float>(c.step * c.framesPerLoop);
+      float v = 0;
+      int loopEnds = 0, completes = 0;
+      auto counted = [&](auto handle) {
+        handle.SetEase(Ease::Linear).SetLoops(kLoops).OnStepComplete([&] { ++loopEnds; }).OnComplete([&] { ++completes; });
+      };
+      Tween t = ts.To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, loop);
+      if (sequence)
+        counted(ts.NewSequence().Append(t));
+      else
+        counted(t);
+      for (int frame = 1; frame <= kLoops * c.framesPerLoop; ++frame) {
+        world.Step(c.step);
+        const int ended = frame / c.framesPerLoop;
+        ASSERT_EQ(loopEnds, std::min(ended, kLoops)) << "after frame " << frame;
+        ASSERT_EQ(completes, frame == kLoops * c.framesPerLoop ? 1 : 0) << "after frame " << frame;
+      }
+      EXPECT_EQ(v, 1.0f);
+    }
   }
 }
 
