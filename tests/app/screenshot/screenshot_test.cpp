@@ -20,6 +20,7 @@
 #include "app/bot.h"
 #include "app/front_end.h"
 #include "tests/app/screenshot/png.h"
+#include "tests/app/screenshot/shipped_game.h"
 #include "app/types.h"
 #include "enemies/field_of_view.h"
 #include "ui/level_result_ui.h"
@@ -48,45 +49,8 @@ namespace fs = std::filesystem;
 using test::Pixel;
 using test::Png;
 
-class ScreenshotTest : public ::testing::Test {
+class ScreenshotTest : public test::ShippedGameShot {
  public:
-  void SetUp() override {
-    RegisterAllTypes();
-    Random::Shared().Seed(1);
-    data_ = fs::temp_directory_path() / ("rd_shot_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(data_);
-    fs::create_directories(data_);
-    AppPaths& paths = world.Service<AppPaths>();
-    const char* content = std::getenv("RAGDASH_CONTENT");
-    paths.contentFolder = content ? content : "content";
-    paths.dataFolder = data_.string();
-    WriteSave(paths.contentFolder);
-    WindowOptions wo;
-    std::string why;
-    front = FrontEnd::Open(world, wo, &why);
-    if (!front) GTEST_SKIP() << "no offscreen GL here: " << why;
-    world.Service<SceneManager>().StartWith(0);
-    // The main scene loads its level on a later frame; give it a second.
-    for (int i = 0; i < 60; ++i) Frame();
-  }
-  void TearDown() override {
-    front.reset();
-    fs::remove_all(data_);
-  }
-
-  void Frame() {
-    front->PollEvents();
-    front->SyncScreen();
-    world.Step(1.0 / 60.0);
-    front->DrawAndPresent();
-  }
-  std::string Shot(const std::string& name) {
-    std::string path = (fs::path(RAGDASH_SHOT_DIR) / name).string();
-    std::string why;
-    EXPECT_TRUE(front->Screenshot(path, &why)) << why;
-    return path;
-  }
   // A UI element's screen rect in PNG pixels (origin top-left).
   Rect PngRect(const RectTransform& rt, const Png& png) {
     Input& input = world.Service<Input>();
@@ -149,8 +113,6 @@ class ScreenshotTest : public ::testing::Test {
 
   // Runs before the main scene starts: a fixture that needs another level than the first
   // writes its save file here.
-  virtual void WriteSave(const fs::path& /*content*/) {}
-
   // Share of the pixels in `r` for which `pred(x, y)` holds.
   template <class Pred>
   static float ShareOf(const Rect& r, Pred pred) {
@@ -160,9 +122,6 @@ class ScreenshotTest : public ::testing::Test {
     return total > 0 ? static_cast<float>(hit) / static_cast<float>(total) : 0;
   }
 
-  World world;
-  std::unique_ptr<FrontEnd> front;
-  fs::path data_;
 };
 
 TEST_F(ScreenshotTest, StartPanelShowsTheButtonItsLabelTheLevelAndThePlayer) {

@@ -15,20 +15,17 @@
 #include <vector>
 
 #include "app/front_end.h"
-#include "app/types.h"
 #include "flow/game_behaviour.h"
 #include "flow/prepare.h"
-#include "platform/core/paths.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
-#include "platform/random/random.h"
-#include "platform/scene/scene_manager.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 #include "player/dash_player_provider.h"
 #include "tests/app/screenshot/png.h"
+#include "tests/app/screenshot/shipped_game.h"
 
 namespace rd::app {
 namespace {
@@ -36,37 +33,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::Png;
 
-class SettingsPanelShotTest : public ::testing::Test {
+class SettingsPanelShotTest : public test::ShippedGameShot {
  public:
   void SetUp() override {
-    RegisterAllTypes();
-    Random::Shared().Seed(1);
-    data_ = fs::temp_directory_path() / ("rd_settings_shot_" + std::to_string(::getpid()));
-    fs::remove_all(data_);
-    fs::create_directories(data_);
-    AppPaths& paths = world.Service<AppPaths>();
-    const char* content = std::getenv("RAGDASH_CONTENT");
-    paths.contentFolder = content ? content : "content";
-    paths.dataFolder = data_.string();
-    std::string why;
-    front = FrontEnd::Open(world, WindowOptions{}, &why);
-    if (!front) GTEST_SKIP() << "no offscreen GL here: " << why;
-    world.Service<SceneManager>().StartWith(0);
-    Frames(60);  // the main scene loads its level on a later frame
+    ShippedGameShot::SetUp();
+    if (IsSkipped()) return;
     dashed_ = DashPlayerProvider::OnPlayerDashed.Subscribe([this] { ++dashes; });
-  }
-  void TearDown() override {
-    front.reset();
-    fs::remove_all(data_);
-  }
-
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      front->PollEvents();
-      front->SyncScreen();
-      world.Step(1.0 / 60.0);
-      front->DrawAndPresent();
-    }
   }
   // A person's click: SDL mouse events at a point of the game's screen (pixels, origin
   // bottom-left), pressed in one frame and released in the next.
@@ -104,12 +76,9 @@ class SettingsPanelShotTest : public ::testing::Test {
   }
   Button* StartButton() { return world.Service<UiSystem>().FindButtonBoundTo("StartGame"); }
 
-  World world;
-  std::unique_ptr<FrontEnd> front;
   int dashes = 0;
 
  private:
-  fs::path data_;
   Connection dashed_;
 };
 

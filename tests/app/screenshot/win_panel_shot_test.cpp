@@ -16,17 +16,14 @@
 
 #include "app/bot.h"
 #include "app/front_end.h"
-#include "app/types.h"
-#include "platform/core/paths.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
-#include "platform/random/random.h"
-#include "platform/scene/scene_manager.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "tests/app/screenshot/png.h"
+#include "tests/app/screenshot/shipped_game.h"
 #include "ui/health_bar_ui.h"
 #include "ui/level_result_ui.h"
 
@@ -36,43 +33,18 @@ namespace {
 namespace fs = std::filesystem;
 using test::Png;
 
-class WinPanelShotTest : public ::testing::Test {
+class WinPanelShotTest : public test::ShippedGameShot {
  protected:
   static constexpr int kLevel = 6;
 
-  void SetUp() override {
-    RegisterAllTypes();
-    Random::Shared().Seed(1);
-    data_ = fs::temp_directory_path() / ("rd_win_shot_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(data_);
-    fs::create_directories(data_);
-    AppPaths& paths = world.Service<AppPaths>();
-    const char* content = std::getenv("RAGDASH_CONTENT");
-    paths.contentFolder = content ? content : "content";
-    paths.dataFolder = data_.string();
-    // The initial record at level 6, in the shipped order.
+  // The initial record at level 6, in the shipped order.
+  void WriteSave(const fs::path& content) override {
     using nlohmann::json;
-    json asset = json::parse(std::ifstream(fs::path(paths.contentFolder) / "assets" / "SaveData.json"));
+    json asset = json::parse(std::ifstream(content / "assets" / "SaveData.json"));
     json wrapper = asset["fields"]["saveDataWrapper"];
     wrapper["Level"] = kLevel;
     wrapper["levelsData"]["needShuffle"] = false;
     std::ofstream(data_ / "save_data.json") << wrapper.dump(2);
-    std::string why;
-    front = FrontEnd::Open(world, WindowOptions{}, &why);
-    if (!front) GTEST_SKIP() << "no offscreen GL here: " << why;
-    world.Service<SceneManager>().StartWith(0);
-    for (int i = 0; i < 60; ++i) Frame();
-  }
-  void TearDown() override {
-    front.reset();
-    fs::remove_all(data_);
-  }
-
-  void Frame() {
-    front->PollEvents();
-    front->SyncScreen();
-    world.Step(1.0 / 60.0);
-    front->DrawAndPresent();
   }
 
   std::vector<HealthBarUI*> HealthBars() const {
@@ -84,9 +56,6 @@ class WinPanelShotTest : public ::testing::Test {
     return bars;
   }
 
-  World world;
-  std::unique_ptr<FrontEnd> front;
-  fs::path data_;
 };
 
 TEST_F(WinPanelShotTest, TheHealthBarDoesNotShowOverTheWinPanel) {
