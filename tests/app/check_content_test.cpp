@@ -48,6 +48,14 @@ class CheckContentTest : public testing::Test {
     return text;
   }
 
+  // A level scene with one sector, the least the level list may name.
+  static std::string Level(const std::string& name) {
+    return R"({"name": ")" + name + R"(", "objects": [{"name": "Sectors", "components": [{"type": "LevelSectorsProvider"}],
+      "children": [{"name": "Sector 1", "components": [{"type": "LevelSector"}], "children": [
+        {"name": "Start", "components": [{"type": "SectorStartPoint"}]},
+        {"name": "Exit", "components": [{"type": "SectorExit"}]}]}]}]})";
+  }
+
   fs::path dir;
   std::string out, err;
 };
@@ -115,6 +123,8 @@ TEST_F(CheckContentTest, ASoundClipNamedWithoutItsFileIsAContentErrorWithItsPlac
 TEST_F(CheckContentTest, ALevelListEntryAwayFromItsLevelNumbersBuildIndexIsAContentError) {
   fs::create_directories(dir / "assets");
   Write("scenes/main.json", R"({"name": "Main", "objects": [{"components": [{"type": "GameBehaviour", "fields": {"_saveData": "asset:SaveData"}}]}]})");
+  Write("scenes/a.json", Level("A"));
+  Write("scenes/b.json", Level("B"));
   struct Case {
     const char* what;
     const char* build;
