@@ -17,6 +17,7 @@
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/scene/content.h"
+#include "platform/scene/scene_manager.h"
 #include "tests/levels/spine_test_support.h"
 #include "tests/platform/storage/recording_calls.h"
 
@@ -207,6 +208,28 @@ TEST_F(SaveDataTest, ALevelOrderThatNamesNoLevelSceneIsReplacedByTheInitialOne) 
       EXPECT_THAT(log.errors, testing::IsEmpty());
     }
   }
+}
+
+// The initial order that would replace a saved one must fit the build list itself: otherwise the
+// content is at fault, and the run ends on a content error that names the asset's entry; the
+// file stays as it was.
+TEST_F(SaveDataTest, AnInitialOrderThatWouldReplaceTheSavedOneButNamesNoLevelSceneIsAContentError) {
+  const std::string text = R"({"Level": 2, "Currency": 777, "levelsData": {"LevelInfos": [{"levelSceneIndex": 99}]}})";
+  data.Put("save_data.json", text);
+  auto save = Asset(Record(1, 0, false, 0, {1, 0}));
+  save->set_name("SaveData");
+  try {
+    save->Load();
+    FAIL() << "the unplayable replacement was taken";
+  } catch (const ContentError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("assets/SaveData.json: at /fields/saveDataWrapper/levelsData/LevelInfos/1/"
+                                    "levelSceneIndex: 0 names no level scene"));
+  }
+  const auto& kept = world.Service<SceneManager>().firstContentError();
+  ASSERT_TRUE(kept.has_value()) << "the run does not end on it";
+  EXPECT_THAT(*kept, HasSubstr("LevelInfos/1/levelSceneIndex: 0"));
+  EXPECT_EQ(data.Get("save_data.json"), text);
+  EXPECT_EQ(updates, 0);
 }
 
 // Files saved while the example scenes sat at build indices 6 and 7 name levels 6 to 9 at 8
