@@ -145,12 +145,23 @@ void SaveData::MendLevelOrder(SaveDataWrapper& record, const std::string& file) 
   } catch (const ContentError&) {
     return;  // no build list to check against; loading any scene fails and says so
   }
-  const std::string fault = save_data_file::LevelOrderFault(record.levelsData, scenes);
+  std::string fault = save_data_file::LevelOrderFault(record.levelsData, scenes);
+  if (!fault.empty()) {
+    fault = file + ": " + fault;
+  } else {
+    // An entry on a scene that is no level (now an example, say) would leave the game on the
+    // start panel for good. A scene that does not load is left to say so when it is loaded.
+    try {
+      const std::vector<std::string> faults =
+          World::Current()->Service<LevelScenes>().LevelListFaults(record.levelsData, file, "");
+      if (!faults.empty()) fault = faults.front();
+    } catch (const ContentError&) {
+    }
+  }
   if (fault.empty()) return;
   // A shortened build list or a hand-edited file: the level order cannot be played, but the
   // player's level, money and vibration switch still stand.
-  log::Errorf("[SAVE] {}: {}; the level order of the initial record replaces the saved one",
-              file, fault);
+  log::Errorf("[SAVE] {}; the level order of the initial record replaces the saved one", fault);
   // A replacement that cannot be played either is the content's fault, not the player's.
   if (const std::string initial = save_data_file::LevelOrderFault(initialRecord->levelsData, scenes, "/fields/saveDataWrapper");
       !initial.empty()) {

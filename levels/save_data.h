@@ -10,7 +10,7 @@
 // which at start-up is the asset's initial record, written as a fresh save. A file that exists
 // but cannot be read (no permission) is not corrupt: the game plays with the record in memory
 // and never writes over that file in this run. A level order naming no level scene of the
-// build list is replaced by the initial record's. Storage faults are logged and fail only the
+// build list (out of it, or a scene without sectors) is replaced by the initial record's. Storage faults are logged and fail only the
 // operation; they never stop the game.
 
 #include <optional>

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "levels/levels_types.h"
 #include "levels/save_data_file.h"
 #include "platform/core/paths.h"
+#include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
@@ -206,6 +208,35 @@ TEST_F(SaveDataTest, ALevelOrderThatNamesNoLevelSceneIsReplacedByTheInitialOne) 
       ASSERT_TRUE(save_data_file::Decode(text, "f", from_file, warnings));
       EXPECT_EQ(Compact(live), Compact(from_file));
       EXPECT_THAT(log.errors, testing::IsEmpty());
+    }
+  }
+}
+
+// A saved entry on a scene of the build list that is no level (a content update made it an
+// example, say) would leave the game on the start panel for good: the order is replaced too.
+TEST_F(SaveDataTest, ALevelOrderNamingASceneThatIsNoLevelIsReplacedByTheInitialOne) {
+  RegisterLevelsTypes(TypeRegistry::Global());
+  content.Put("level_4.json", R"({"name": "Example", "objects": [{"name": "Sign"}]})");
+  const SaveDataWrapper initial = Record(1, 0, false, 0, {1, 2, 3});
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "level scenes only" : "an entry on the example");
+    const std::string text = std::string(R"({"Level": 5, "Currency": 777, "levelsData": {"LevelInfos": [{"levelSceneIndex": 2}, )") +
+                             (kept ? R"({"levelSceneIndex": 5}]}})" : R"({"levelSceneIndex": 4}]}})");
+    data.Put("save_data.json", text);
+    log.errors.clear();
+    auto save = Asset(initial);
+    save->Initialize();
+    EXPECT_EQ(save->saveDataWrapper.Currency, 777);
+    if (kept) {
+      EXPECT_EQ(save->saveDataWrapper.levelsData.LevelInfos.size(), 2u);
+      EXPECT_THAT(log.errors, testing::IsEmpty());
+    } else {
+      EXPECT_EQ(json::ToText(save->saveDataWrapper.levelsData, json::Style::Compact),
+                json::ToText(initial.levelsData, json::Style::Compact));
+      ASSERT_EQ(log.errors.size(), 1u);
+      EXPECT_THAT(log.errors[0], HasSubstr(data.In("save_data.json") +
+                                           ": at /levelsData/LevelInfos/1/levelSceneIndex: 4 names level_4.json, which is no "
+                                           "level scene"));
     }
   }
 }
