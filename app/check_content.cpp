@@ -1,5 +1,6 @@
 #include "app/check_content.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "app/missing_clips.h"
 #include "app/types.h"
 #include "flow/game_behaviour.h"
+#include "levels/level_scenes.h"
+#include "levels/main_scene_loader.h"
 #include "levels/save_data.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
@@ -50,7 +53,8 @@ std::vector<std::string> LevelsOutOfPlace(Content& content, const SaveData& save
   for (size_t i = 0; i < infos.size(); ++i) {
     const int level = static_cast<int>(i) + 1;
     const int index = infos[i].levelSceneIndex;
-    if (index == level) continue;
+    // Entries out of the build list or on the main scene are the level list check's.
+    if (index == level || index < 1 || index >= content.sceneCount()) continue;
     const std::string scene = index >= 0 && index < content.sceneCount() ? " (" + content.ScenePath(index) + ")" : "";
     lines.push_back("assets/" + save.name() + ".json: at /fields/saveDataWrapper/levelsData/LevelInfos/" +
                     std::to_string(i) + "/levelSceneIndex: level " + std::to_string(level) + " is build index " +
@@ -70,6 +74,7 @@ int CheckContent(const std::string& contentFolder, bool json, std::FILE* out, st
   Content& content = world.Service<Content>();
   std::vector<SceneCount> scenes;
   const SaveData* record = nullptr;
+  std::vector<std::pair<int, int>> mainSceneIndices;  // of each scene's MainSceneLoader: (scene, index)
   try {
     const int count = content.sceneCount();
     for (int i = 0; i < count; ++i) {
@@ -80,10 +85,25 @@ int CheckContent(const std::string& contentFolder, bool json, std::FILE* out, st
       for (const auto& root : loaded->roots) Count(*root, s);
       // Assets outlive the scene that named them.
       if (!record) record = ControllersRecord(loaded->roots);
+      for (const auto& root : loaded->roots)
+        if (const auto* loader = root->GetComponentInChildren<MainSceneLoader>())
+          mainSceneIndices.emplace_back(i, loader->_mainSceneBuildIndex);
     }
     std::vector<std::string> faults = MissingSoundClips(content);
-    if (record)
+    LevelScenes& levelScenes = world.Service<LevelScenes>();
+    for (const auto& [scene, index] : mainSceneIndices)
+      if (std::string line = MainSceneIndexFault(world, scene, index); !line.empty()) faults.push_back(std::move(line));
+    if (record) {
+      for (std::string& line : InitialRecordFaults(levelScenes, record->saveDataWrapper,
+                                                   levelScenes.FileName("assets/" + record->name() + ".json")))
+        faults.push_back(std::move(line));
       for (std::string& line : LevelsOutOfPlace(content, *record)) faults.push_back(std::move(line));
+    }
+    // A broken level named twice in the list is one fault.
+    std::vector<std::string> unique;
+    for (std::string& line : faults)
+      if (std::find(unique.begin(), unique.end(), line) == unique.end()) unique.push_back(std::move(line));
+    faults = std::move(unique);
     for (const std::string& line : faults) std::fprintf(err, "ragdash: %s\n", line.c_str());
     if (!faults.empty()) return kContent;
   } catch (const ContentError& e) {

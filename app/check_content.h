@@ -7,7 +7,9 @@
 // check: its message (file and JSON path) goes to `err` and the exit code is kContent. Once
 // every scene loads, a sound clip the content names without its file is a content error too
 // (one line each on `err`; see missing_clips.h), and so is an entry of the level list of the
-// game controller's initial record whose build index is not its level number.
+// game controller's initial record whose build index is not its level number, or that names no
+// playable level scene, an initial Level below 1, and a main scene index of a MainSceneLoader
+// that names no scene with the game controller (see levels/level_scenes.h).
 
 #include <cstdio>
 #include <string>

@@ -232,6 +232,10 @@ int Run(const Options& o) {
     std::fprintf(stderr, "ragdash: %s\n", e.what());
     return front ? ShowContentError(*front, e.what(), o, 0, !o.dtGiven) : kContent;
   }
+  // The first scene's objects may have found a fault of the content while it was placed.
+  if (ContentFailed(world))
+    return front ? ShowContentError(*front, *world.Service<SceneManager>().firstContentError(), o, 0, !o.dtGiven)
+                 : kContent;
 
   if (o.bot) {
     BotOptions bot;

@@ -35,7 +35,10 @@ GameBehaviour::~GameBehaviour() = default;
 void GameBehaviour::OnFirstFrame() { Run(StartUp()); }
 
 void GameBehaviour::SaveDataSetup() {
-  RequireReference(_saveData, *this, "_saveData").Initialize();
+  SaveData& save = RequireReference(_saveData, *this, "_saveData");
+  // A level list that cannot be played ends the run before the first save.
+  save.CheckInitialRecord();
+  save.Initialize();
 }
 
 Task<void> GameBehaviour::StartUp() {

@@ -6,14 +6,24 @@
 // build index k when the list gives level k that scene.
 //
 // An existing save file is read first, so the player's money, vibration switch and level order
-// are kept; only Level changes.
+// are kept; only Level changes. A main scene index that names no scene with a game controller,
+// or an initial level list that cannot be played, is a content error found before the save.
 
 #include <cstdint>
+#include <string>
 
 #include "levels/save_data.h"
 #include "platform/core/component.h"
 
 namespace rd {
+
+class World;
+
+// Empty when `mainSceneBuildIndex`, the main scene index of a MainSceneLoader in scene
+// `ownBuildIndex`, names a scene that holds a game controller; otherwise the fault, "FILE: at
+// PATH: _mainSceneBuildIndex ...". Throws ContentError when the build list or that scene does
+// not load.
+std::string MainSceneIndexFault(World& world, int ownBuildIndex, int mainSceneBuildIndex);
 
 class MainSceneLoader : public Behaviour {
  public:
@@ -31,6 +41,9 @@ class MainSceneLoader : public Behaviour {
  private:
   bool AnyGameControllerLoaded() const;
   void HandOverToMainScene();
+  // A content error unless _mainSceneBuildIndex names a scene that holds a game controller: a
+  // level scene named there would save and load itself without end.
+  void CheckMainScene(int ownBuildIndex) const;
 };
 
 }  // namespace rd

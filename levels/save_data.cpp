@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "levels/level_scenes.h"
 #include "levels/save_data_file.h"
 #include "platform/core/paths.h"
 #include "platform/core/world.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
+#include "platform/scene/content.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/storage.h"
 
@@ -72,6 +74,24 @@ void SaveData::RememberInitialRecord() {
   if (!initialRecord) initialRecord = saveDataWrapper;
 }
 
+void SaveData::CheckInitialRecord() {
+  RememberInitialRecord();
+  World& world = *World::Current();
+  try {
+    world.Service<Content>().sceneCount();
+  } catch (const ContentError&) {
+    return;  // no build list: loading any scene fails and says so
+  }
+  LevelScenes& scenes = world.Service<LevelScenes>();
+  std::vector<std::string> faults;
+  try {
+    faults = InitialRecordFaults(scenes, *initialRecord, scenes.FileName("assets/" + name() + ".json"));
+  } catch (const ContentError& e) {
+    FailContent(world, e.what());  // a listed scene that does not load
+  }
+  if (!faults.empty()) FailContent(world, faults.front());
+}
+
 void SaveData::Initialize() {
   RememberInitialRecord();
   if (HasSaveFile())
@@ -125,12 +145,29 @@ void SaveData::MendLevelOrder(SaveDataWrapper& record, const std::string& file) 
   } catch (const ContentError&) {
     return;  // no build list to check against; loading any scene fails and says so
   }
-  const std::string fault = save_data_file::LevelOrderFault(record.levelsData, scenes);
+  std::string fault = save_data_file::LevelOrderFault(record.levelsData, scenes);
+  if (!fault.empty()) {
+    fault = file + ": " + fault;
+  } else {
+    // An entry on a scene that is no level (now an example, say) would leave the game on the
+    // start panel for good. A scene that does not load is left to say so when it is loaded.
+    try {
+      const std::vector<std::string> faults =
+          World::Current()->Service<LevelScenes>().LevelListFaults(record.levelsData, file, "");
+      if (!faults.empty()) fault = faults.front();
+    } catch (const ContentError&) {
+    }
+  }
   if (fault.empty()) return;
   // A shortened build list or a hand-edited file: the level order cannot be played, but the
   // player's level, money and vibration switch still stand.
-  log::Errorf("[SAVE] {}: {}; the level order of the initial record replaces the saved one",
-              file, fault);
+  log::Errorf("[SAVE] {}; the level order of the initial record replaces the saved one", fault);
+  // A replacement that cannot be played either is the content's fault, not the player's.
+  if (const std::string initial = save_data_file::LevelOrderFault(initialRecord->levelsData, scenes, "/fields/saveDataWrapper");
+      !initial.empty()) {
+    World& world = *World::Current();
+    FailContent(world, world.Service<LevelScenes>().FileName("assets/" + name() + ".json") + ": " + initial);
+  }
   record.levelsData = initialRecord->levelsData;
 }
 

@@ -10,7 +10,7 @@
 // which at start-up is the asset's initial record, written as a fresh save. A file that exists
 // but cannot be read (no permission) is not corrupt: the game plays with the record in memory
 // and never writes over that file in this run. A level order naming no level scene of the
-// build list is replaced by the initial record's. Storage faults are logged and fail only the
+// build list (out of it, or a scene without sectors) is replaced by the initial record's. Storage faults are logged and fail only the
 // operation; they never stop the game.
 
 #include <optional>
@@ -44,9 +44,14 @@ class SaveData : public Asset {
 
   // Load() when the save file exists, otherwise Save() of the initial record.
   void Initialize();
+  // Fails with a content error (kept as the run's, see level_scenes.h), before anything is
+  // saved, when the initial record cannot be played: a Level below 1, or a played entry of its
+  // level list naming no playable level scene. Without a build list there is nothing to check.
+  void CheckInitialRecord();
   // Replaces the whole record by the file's (see save_data_file.h for how it is read). A level
   // order that names no level scene takes the initial record's; one saved before levels 6 to 9
-  // moved ahead of the example scenes is moved with them. Level, Currency and the vibration
+  // moved ahead of the example scenes is moved with them; an initial one that would replace it
+  // but names no level scene either is a content error. Level, Currency and the vibration
   // switch stay the file's.
   void Load();
   // Writes the whole record, indented, replacing the file; not while the file is one that could

@@ -24,15 +24,15 @@ json::Result Decode(std::string_view text, const std::string& source, SaveDataWr
   return json::Result::Ok();
 }
 
-std::string LevelOrderFault(const LevelsData& levels, int sceneCount) {
+std::string LevelOrderFault(const LevelsData& levels, int sceneCount, std::string_view root) {
   const auto bad = [&](const LevelInfo& info) {
     return info.levelSceneIndex < 1 || info.levelSceneIndex >= sceneCount;
   };
   const auto describe = [&](std::string_view path, const LevelInfo& info) {
     return fmt::format(
-        "at /levelsData/{}/levelSceneIndex: {} names no level scene (level scenes "
+        "at {}/levelsData/{}/levelSceneIndex: {} names no level scene (level scenes "
         "have build indices 1 to {})",
-        path, info.levelSceneIndex, sceneCount - 1);
+        root, path, info.levelSceneIndex, sceneCount - 1);
   };
   for (std::size_t i = 0; i < levels.LevelInfos.size(); ++i) {
     if (bad(levels.LevelInfos[i])) {

@@ -25,7 +25,8 @@ json::Result Decode(std::string_view text, const std::string& source, SaveDataWr
 // list of `sceneCount` scenes: a build index from 1 (0 is the main scene) up to
 // sceneCount - 1. The entries played are those of LevelInfos, or Default while LevelInfos is
 // empty; a Default never played is left alone, as records have always carried the main scene
-// there. Otherwise names the first entry that does not, with its value.
-std::string LevelOrderFault(const LevelsData& levels, int sceneCount);
+// there. Otherwise names the first entry that does not, with its value and its JSON path, which
+// begins with `root` (the place of the record in its file).
+std::string LevelOrderFault(const LevelsData& levels, int sceneCount, std::string_view root = "");
 
 }  // namespace rd::save_data_file

@@ -160,4 +160,8 @@ int SceneManager::buildSceneCount() const {
 
 const std::optional<std::string>& SceneManager::firstContentError() const { return impl_->firstError; }
 
+void SceneManager::KeepContentError(const std::string& message) {
+  if (!impl_->firstError) impl_->firstError = message;
+}
+
 }  // namespace rd

@@ -63,6 +63,9 @@ class SceneManager {
 
   // The message of the first ContentError any call above has thrown, or nothing.
   const std::optional<std::string>& firstContentError() const;
+  // Keeps `message` as the first content error when none is kept yet: a fault of the scene data
+  // that the game's own checks find ends the run as a scene that does not load does.
+  void KeepContentError(const std::string& message);
 
  private:
   struct Impl;

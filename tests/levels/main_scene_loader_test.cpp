@@ -26,7 +26,14 @@ class MainSceneLoaderTest : public testing::Test {
   MainSceneLoaderTest() {
     RegisterFlowTypes(TypeRegistry::Global());
     RegisterLevelsTypes(TypeRegistry::Global());
-    test::WriteLevelContent(content, 3);
+    // A main scene that holds a controller (inactive: it does not start) and levels with a sector.
+    test::WriteLevelContent(content, 3, R"({"name": "Main", "objects": [{"name": "Game", "active": false,
+      "components": [{"type": "GameBehaviour"}]}]})");
+    for (int k = 1; k <= 3; ++k)
+      content.Put("level_" + std::to_string(k) + ".json", R"({"name": "Level )" + std::to_string(k) + R"(", "objects": [
+        {"name": "Sectors", "components": [{"type": "LevelSectorsProvider"}], "children": [{"name": "Sector",
+          "components": [{"type": "LevelSector"}], "children": [{"name": "Start", "components": [{"type": "SectorStartPoint"}]},
+          {"name": "Exit", "components": [{"type": "SectorExit"}]}]}]}]})");
     world.Service<AppPaths>().dataFolder = data.path().string();
     world.Service<Content>().SetFolder(content.path().string());
     save->saveDataWrapper.Currency = 5;

@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "levels/levels_types.h"
 #include "levels/save_data_file.h"
 #include "platform/core/paths.h"
+#include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/scene/content.h"
+#include "platform/scene/scene_manager.h"
 #include "tests/levels/spine_test_support.h"
 #include "tests/platform/storage/recording_calls.h"
 
@@ -207,6 +210,57 @@ TEST_F(SaveDataTest, ALevelOrderThatNamesNoLevelSceneIsReplacedByTheInitialOne) 
       EXPECT_THAT(log.errors, testing::IsEmpty());
     }
   }
+}
+
+// A saved entry on a scene of the build list that is no level (a content update made it an
+// example, say) would leave the game on the start panel for good: the order is replaced too.
+TEST_F(SaveDataTest, ALevelOrderNamingASceneThatIsNoLevelIsReplacedByTheInitialOne) {
+  RegisterLevelsTypes(TypeRegistry::Global());
+  content.Put("level_4.json", R"({"name": "Example", "objects": [{"name": "Sign"}]})");
+  const SaveDataWrapper initial = Record(1, 0, false, 0, {1, 2, 3});
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "level scenes only" : "an entry on the example");
+    const std::string text = std::string(R"({"Level": 5, "Currency": 777, "levelsData": {"LevelInfos": [{"levelSceneIndex": 2}, )") +
+                             (kept ? R"({"levelSceneIndex": 5}]}})" : R"({"levelSceneIndex": 4}]}})");
+    data.Put("save_data.json", text);
+    log.errors.clear();
+    auto save = Asset(initial);
+    save->Initialize();
+    EXPECT_EQ(save->saveDataWrapper.Currency, 777);
+    if (kept) {
+      EXPECT_EQ(save->saveDataWrapper.levelsData.LevelInfos.size(), 2u);
+      EXPECT_THAT(log.errors, testing::IsEmpty());
+    } else {
+      EXPECT_EQ(json::ToText(save->saveDataWrapper.levelsData, json::Style::Compact),
+                json::ToText(initial.levelsData, json::Style::Compact));
+      ASSERT_EQ(log.errors.size(), 1u);
+      EXPECT_THAT(log.errors[0], HasSubstr(data.In("save_data.json") +
+                                           ": at /levelsData/LevelInfos/1/levelSceneIndex: 4 names level_4.json, which is no "
+                                           "level scene"));
+    }
+  }
+}
+
+// The initial order that would replace a saved one must fit the build list itself: otherwise the
+// content is at fault, and the run ends on a content error that names the asset's entry; the
+// file stays as it was.
+TEST_F(SaveDataTest, AnInitialOrderThatWouldReplaceTheSavedOneButNamesNoLevelSceneIsAContentError) {
+  const std::string text = R"({"Level": 2, "Currency": 777, "levelsData": {"LevelInfos": [{"levelSceneIndex": 99}]}})";
+  data.Put("save_data.json", text);
+  auto save = Asset(Record(1, 0, false, 0, {1, 0}));
+  save->set_name("SaveData");
+  try {
+    save->Load();
+    FAIL() << "the unplayable replacement was taken";
+  } catch (const ContentError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("assets/SaveData.json: at /fields/saveDataWrapper/levelsData/LevelInfos/1/"
+                                    "levelSceneIndex: 0 names no level scene"));
+  }
+  const auto& kept = world.Service<SceneManager>().firstContentError();
+  ASSERT_TRUE(kept.has_value()) << "the run does not end on it";
+  EXPECT_THAT(*kept, HasSubstr("LevelInfos/1/levelSceneIndex: 0"));
+  EXPECT_EQ(data.Get("save_data.json"), text);
+  EXPECT_EQ(updates, 0);
 }
 
 // Files saved while the example scenes sat at build indices 6 and 7 name levels 6 to 9 at 8

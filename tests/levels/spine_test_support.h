@@ -53,7 +53,8 @@ class TempFolder {
 
 // A content folder whose build list is the main scene (build index 0, `mainScene`) and
 // `levelScenes` level scenes "Level 1".. (build index k is "Level k"), each holding one
-// object named after its scene.
+// object named after its scene, with the least a level scene holds below it: a sectors
+// provider with one sector, its start point and its exit.
 inline void WriteLevelContent(const TempFolder& content, int levelScenes,
                               const std::string& mainScene = R"({"name": "Main", "objects": []})") {
   nlohmann::json build;
@@ -64,8 +65,16 @@ inline void WriteLevelContent(const TempFolder& content, int levelScenes,
     build["scenes"].push_back(file);
     nlohmann::json scene;
     scene["name"] = "Level " + std::to_string(k);
-    scene["objects"] =
-        nlohmann::json::array({{{"id", "marker"}, {"name", "Level " + std::to_string(k)}}});
+    const nlohmann::json sector = {
+        {"name", "Sector"},
+        {"components", nlohmann::json::array({{{"type", "LevelSector"}}})},
+        {"children", nlohmann::json::array({{{"name", "Start"}, {"components", nlohmann::json::array({{{"type", "SectorStartPoint"}}})}},
+                                            {{"name", "Exit"}, {"components", nlohmann::json::array({{{"type", "SectorExit"}}})}}})}};
+    scene["objects"] = nlohmann::json::array(
+        {{{"id", "marker"},
+          {"name", "Level " + std::to_string(k)},
+          {"components", nlohmann::json::array({{{"type", "LevelSectorsProvider"}}})},
+          {"children", nlohmann::json::array({sector})}}});
     content.Put(file, scene.dump());
   }
   content.Put("build.json", build.dump());
