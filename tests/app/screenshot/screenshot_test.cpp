@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "app/bot.h"
 #include "app/front_end.h"
 #include "tests/app/screenshot/png.h"
 #include "tests/app/screenshot/shipped_game.h"
@@ -326,16 +325,7 @@ TEST_F(ConeLevelScreenshotTest, AVisionConesFanShowsOnTheFloorBesideThePlayer) {
 // The win panel after the first level is won by the bot: it covers the 3D view, its money
 // number reads against what is behind it, and its next button has the button's colour.
 TEST_F(ScreenshotTest, TheWinPanelShowsTheMoneyAndTheNextButtonOverTheLevel) {
-  std::FILE* log = std::tmpfile();
-  ASSERT_NE(log, nullptr);
-  BotOptions one;
-  one.levels = 1;
-  one.stuckSeconds = 60;
-  const int result = RunBot(world, one, log);
-  std::fclose(log);
-  ASSERT_EQ(result, 0) << "the bot did not win the first level";
-  // The panel pops up in scale; let it stand.
-  for (int i = 0; i < 90; ++i) Frame();
+  ASSERT_TRUE(WinTheLevelWithTheBot()) << "the bot did not win the first level";
   Png png(Shot("win_panel.png"));
   ASSERT_TRUE(png.ok());
 

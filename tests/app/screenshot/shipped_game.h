@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/bot.h"
 #include "app/front_end.h"
 #include "app/types.h"
 #include "platform/core/paths.h"
@@ -55,6 +57,19 @@ class ShippedGameShot : public ::testing::Test {
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
+  }
+  // The bot wins the level the game is on, and the win panel is given time to pop up and
+  // stand; false when the bot did not win.
+  bool WinTheLevelWithTheBot() {
+    std::FILE* log = std::tmpfile();
+    if (!log) return false;
+    BotOptions one;
+    one.levels = 1;
+    one.stuckSeconds = 60;
+    const int result = RunBot(world, one, log);
+    std::fclose(log);
+    Frames(90);
+    return result == 0;
   }
   std::string Shot(const std::string& name) {
     std::string path = (std::filesystem::path(RAGDASH_SHOT_DIR) / name).string();

@@ -5,7 +5,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/bot.h"
 #include "app/front_end.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -55,24 +53,12 @@ class WinPanelShotTest : public test::ShippedGameShot {
     std::erase_if(bars, [](HealthBarUI* bar) { return Canvas::Of(bar->object()) == nullptr; });
     return bars;
   }
-
 };
 
 TEST_F(WinPanelShotTest, TheHealthBarDoesNotShowOverTheWinPanel) {
   ASSERT_FALSE(HealthBars().empty()) << "level " << kLevel << " has no health bar";
-  std::FILE* log = std::tmpfile();
-  ASSERT_NE(log, nullptr);
-  BotOptions one;
-  one.levels = 1;
-  one.stuckSeconds = 60;
-  const int result = RunBot(world, one, log);
-  std::fclose(log);
-  ASSERT_EQ(result, 0) << "the bot did not win level " << kLevel;
-  for (int i = 0; i < 90; ++i) Frame();  // the panel pops up in scale; let it stand
-  const std::string path = (fs::path(RAGDASH_SHOT_DIR) / "win_panel_no_health_bar.png").string();
-  std::string why;
-  ASSERT_TRUE(front->Screenshot(path, &why)) << why;
-  Png png(path);
+  ASSERT_TRUE(WinTheLevelWithTheBot()) << "the bot did not win level " << kLevel;
+  Png png(Shot("win_panel_no_health_bar.png"));
   ASSERT_TRUE(png.ok()) << IMG_GetError();
 
   bool resultShown = false;
