@@ -82,10 +82,11 @@ std::string JoinNames(const std::string_view* names, std::size_t count) {
 }  // namespace
 
 namespace {
-// Range ends as written in a declaration: 1000000 and 0.01, not 1e+06.
+// Range ends as a declaration writes them: 1000000 and 0.01, not 1e+06; 1e+300 stays short.
 std::string NumberText(double v) {
-  char text[400];
-  const auto written = std::to_chars(std::begin(text), std::end(text), v, std::chars_format::fixed);
+  char text[64];
+  const auto format = std::fabs(v) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+  const auto written = std::to_chars(std::begin(text), std::end(text), v, format);
   return std::string(text, written.ptr);
 }
 }  // namespace
