@@ -77,7 +77,6 @@ TEST(FieldRange, ARangedFieldIsWrittenAndListedByItsName) {
   Tuning back;
   EXPECT_TRUE(rd::json::FromText(text, back));
   EXPECT_EQ(back.speed, 0.5f);
-  std::vector<std::string_view> names;
   rd::json::detail::FieldNames fields;
   Tuning::Describe(fields);
   EXPECT_THAT(fields.names, testing::ElementsAre("speed", "count", "size", "coins", "weight", "free"));
