@@ -14,8 +14,8 @@
 // the values that make sense in place of its name:
 //
 //     f.Field(Within("_dashSpeed", 0.01, 10000), &DashBehaviour::_dashSpeed);
-//     f.Field(AtLeast("value", 0), &MoneyStack::value);
 //
+// (AtLeast(name, lo) leaves the top open.)
 // The range is part of the name, so a visitor that takes the name as `const char*` or
 // `std::string_view` compiles unchanged and never sees it; the scene loader checks it, and a
 // tool reads it from the type registry. A vector field's range holds for each component.
