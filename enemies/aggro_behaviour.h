@@ -7,6 +7,7 @@
 // not yet active when the enemy is created is looked for again each frame.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/events/event.h"
 #include "platform/tasks/task.h"
 
@@ -29,8 +30,8 @@ class AggroBehaviour : public Behaviour {
 
   template <class F>
   static void Describe(F& f) {
-    f.Field("_aggroRadius", &AggroBehaviour::_aggroRadius);
-    f.Field("_followSpeed", &AggroBehaviour::_followSpeed);
+    f.Field(Within("_aggroRadius", 0, 1000), &AggroBehaviour::_aggroRadius);
+    f.Field(Within("_followSpeed", 0, 1000), &AggroBehaviour::_followSpeed);
     f.Field("_followIndicator", &AggroBehaviour::_followIndicator);
     f.Op("StartFollowPlayer", &AggroBehaviour::StartFollowPlayer);
     f.Op("StopFollowPlayer", &AggroBehaviour::StopFollowPlayer);

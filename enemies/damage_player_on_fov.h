@@ -4,6 +4,7 @@
 // again: one death, one loss.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 
 namespace rd {
 
@@ -21,8 +22,8 @@ class DamagePlayerOnFov : public Behaviour {
   template <class F>
   static void Describe(F& f) {
     f.Field("_fov", &DamagePlayerOnFov::_fov);
-    f.Field("_delayDamage", &DamagePlayerOnFov::_delayDamage);
-    f.Field("_damage", &DamagePlayerOnFov::_damage);
+    f.Field(Within("_delayDamage", 0, 3600), &DamagePlayerOnFov::_delayDamage);
+    f.Field(Within("_damage", 0, 1e6), &DamagePlayerOnFov::_damage);
     f.Field("_damageVFX", &DamagePlayerOnFov::_damageVFX);
   }
 

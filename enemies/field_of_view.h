@@ -17,6 +17,7 @@
 
 #include "enemies/scene_data_error.h"
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/core/layers.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics_world.h"
@@ -62,13 +63,13 @@ class FieldOfView : public Behaviour {
 
   template <class F>
   static void Describe(F& f) {
-    f.Field("viewRadius", &FieldOfView::viewRadius);
-    f.Field("viewAngle", &FieldOfView::viewAngle);
+    f.Field(Within("viewRadius", 0, 1000), &FieldOfView::viewRadius);
+    f.Field(Within("viewAngle", 0, 360), &FieldOfView::viewAngle);
     f.Field("targetMask", &FieldOfView::targetMask);
     f.Field("obstacleMask", &FieldOfView::obstacleMask);
-    f.Field("meshResolution", &FieldOfView::meshResolution);
-    f.Field("edgeResolveIterations", &FieldOfView::edgeResolveIterations);
-    f.Field("edgeDstThreshold", &FieldOfView::edgeDstThreshold);
+    f.Field(Within("meshResolution", 0, 10), &FieldOfView::meshResolution);
+    f.Field(Within("edgeResolveIterations", 0, 32), &FieldOfView::edgeResolveIterations);
+    f.Field(Within("edgeDstThreshold", 0, 1000), &FieldOfView::edgeDstThreshold);
     f.Field("viewMeshFilter", &FieldOfView::viewMeshFilter);
   }
 

@@ -2,6 +2,7 @@
 // Throws money stacks into the air around an enemy when it dies.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 
 namespace rd {
 
@@ -12,8 +13,8 @@ class Loot : public Behaviour {
   template <class F>
   static void Describe(F& f) {
     f.Field("_moneyTemplate", &Loot::_moneyTemplate);
-    f.Field("_count", &Loot::_count);
-    f.Field("_lootDropRadius", &Loot::_lootDropRadius);
+    f.Field(Within("_count", 0, 100), &Loot::_count);
+    f.Field(Within("_lootDropRadius", 0, 100), &Loot::_lootDropRadius);
   }
 
   // _count stacks at the top level of the scene, each 1 above this object, offset at random

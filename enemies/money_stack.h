@@ -5,6 +5,7 @@
 // before its first frame.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/events/event.h"
 #include "platform/tween/ease.h"
 
@@ -22,11 +23,11 @@ class MoneyStack : public Behaviour {
   template <class F>
   static void Describe(F& f) {
     f.Field("rb", &MoneyStack::rb);
-    f.Field("value", &MoneyStack::value);
+    f.Field(Within("value", 0, 1e6), &MoneyStack::value);
     f.Field("_attractMoveEase", &MoneyStack::_attractMoveEase);
     f.Field("_attractScaleEase", &MoneyStack::_attractScaleEase);
-    f.Field("_attractDelay", &MoneyStack::_attractDelay);
-    f.Field("_attractDuration", &MoneyStack::_attractDuration);
+    f.Field(Within("_attractDelay", 0, 60), &MoneyStack::_attractDelay);
+    f.Field(Within("_attractDuration", 0, 60), &MoneyStack::_attractDuration);
   }
 
   void OnActivate() override;

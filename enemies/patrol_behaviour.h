@@ -5,6 +5,7 @@
 // a chase (StopPatrolling) or its destruction; a stopped leg leaves "OnWalk" as it was.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/core/math.h"
 #include "platform/events/event.h"
 #include "platform/tween/tween.h"
@@ -32,9 +33,9 @@ class PatrolBehaviour : public Behaviour {
   static void Describe(F& f) {
     f.Field("_animator", &PatrolBehaviour::_animator);
     f.Field("_pointToMove", &PatrolBehaviour::_pointToMove);
-    f.Field("_patrolMovingTime", &PatrolBehaviour::_patrolMovingTime);
-    f.Field("_stayInPointTime", &PatrolBehaviour::_stayInPointTime);
-    f.Field("_rotateTime", &PatrolBehaviour::_rotateTime);
+    f.Field(Within("_patrolMovingTime", 0, 3600), &PatrolBehaviour::_patrolMovingTime);
+    f.Field(Within("_stayInPointTime", 0, 3600), &PatrolBehaviour::_stayInPointTime);
+    f.Field(Within("_rotateTime", 0, 3600), &PatrolBehaviour::_rotateTime);
     f.Op("SetupPatrolBehaviourSequence", &PatrolBehaviour::SetupPatrolBehaviourSequence);
     f.Op("StopPatrolling", &PatrolBehaviour::StopPatrolling);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/core/math.h"
 #include "platform/events/event.h"
 #include "platform/tween/tween.h"
@@ -29,9 +30,9 @@ class PatrolRotateBehaviour : public Behaviour {
   template <class F>
   static void Describe(F& f) {
     f.Field("lookAtTransforms", &PatrolRotateBehaviour::lookAtTransforms);
-    f.Field("_startDelay", &PatrolRotateBehaviour::_startDelay);
-    f.Field("_stayInTime", &PatrolRotateBehaviour::_stayInTime);
-    f.Field("_rotateTime", &PatrolRotateBehaviour::_rotateTime);
+    f.Field(Within("_startDelay", 0, 3600), &PatrolRotateBehaviour::_startDelay);
+    f.Field(Within("_stayInTime", 0, 3600), &PatrolRotateBehaviour::_stayInTime);
+    f.Field(Within("_rotateTime", 0, 3600), &PatrolRotateBehaviour::_rotateTime);
     f.Op("SetupPatrolBehaviourSequence", &PatrolRotateBehaviour::SetupPatrolBehaviourSequence);
     f.Op("StopPatrolling", &PatrolRotateBehaviour::StopPatrolling);
   }

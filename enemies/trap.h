@@ -12,6 +12,7 @@
 // A dead Health (no hit points left) takes no more damage from a trap: one death, one loss.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/core/layers.h"
 #include "platform/core/math.h"
 #include "platform/tween/tween.h"
@@ -49,21 +50,21 @@ class Trap : public Behaviour {
   template <class F>
   static void Describe(F& f) {
     f.Field("_canTakeDamage", &Trap::_canTakeDamage);
-    f.Field("_damageValue", &Trap::_damageValue);
-    f.Field("_startDelay", &Trap::_startDelay);
+    f.Field(Within("_damageValue", 0, 1e6), &Trap::_damageValue);
+    f.Field(Within("_startDelay", 0, 3600), &Trap::_startDelay);
     f.Field("_objectToModify", &Trap::_objectToModify);
     f.Field("_enableMoves", &Trap::_enableMoves);
     f.Field("_moveToTarget", &Trap::_moveToTarget);
-    f.Field("_moveToTargetSpeed", &Trap::_moveToTargetSpeed);
-    f.Field("_moveBackSpeed", &Trap::_moveBackSpeed);
-    f.Field("_stayOnStartPosDelay", &Trap::_stayOnStartPosDelay);
-    f.Field("_stayOnTargetDelay", &Trap::_stayOnTargetDelay);
+    f.Field(Within("_moveToTargetSpeed", 0, 1000), &Trap::_moveToTargetSpeed);
+    f.Field(Within("_moveBackSpeed", 0, 1000), &Trap::_moveBackSpeed);
+    f.Field(Within("_stayOnStartPosDelay", 0, 3600), &Trap::_stayOnStartPosDelay);
+    f.Field(Within("_stayOnTargetDelay", 0, 3600), &Trap::_stayOnTargetDelay);
     f.Field("_enableRotations", &Trap::_enableRotations);
-    f.Field("_angularSpeed", &Trap::_angularSpeed);
+    f.Field(Within("_angularSpeed", -1e5, 1e5), &Trap::_angularSpeed);
     f.Field("_rotationAxis", &Trap::_rotationAxis);
     f.Field("_enableActivation", &Trap::_enableActivation);
-    f.Field("_disableDuration", &Trap::_disableDuration);
-    f.Field("_enableDuration", &Trap::_enableDuration);
+    f.Field(Within("_disableDuration", 0, 3600), &Trap::_disableDuration);
+    f.Field(Within("_enableDuration", 0, 3600), &Trap::_enableDuration);
     f.Field("_enabledOnStart", &Trap::_enabledOnStart);
   }
 

@@ -9,6 +9,7 @@
 #include "feel/rotate_to_player_view.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 
 namespace rd {
 
@@ -23,7 +24,7 @@ class CameraSelector : public Behaviour {
   static void Describe(F& f) {
     f.Field("_rotateToPlayer", &CameraSelector::_rotateToPlayer);
     f.Field("cameras", &CameraSelector::cameras);
-    f.Field("cameraFollowDamping", &CameraSelector::cameraFollowDamping);
+    f.Field(Within("cameraFollowDamping", 0, 100), &CameraSelector::cameraFollowDamping);
   }
 
   // The cameras of the rig, in array order; an element may read empty (a scene fault).

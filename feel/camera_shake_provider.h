@@ -3,6 +3,7 @@
 // shakes are left to the shake service, which sums them.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/events/event.h"
 
 namespace rd {
@@ -16,10 +17,10 @@ class CameraShakeProvider : public Behaviour {
 
   template <class F>
   static void Describe(F& f) {
-    f.Field("magnitude", &CameraShakeProvider::magnitude);
-    f.Field("roughness", &CameraShakeProvider::roughness);
-    f.Field("fadeInTime", &CameraShakeProvider::fadeInTime);
-    f.Field("fadeOutTime", &CameraShakeProvider::fadeOutTime);
+    f.Field(Within("magnitude", 0, 1000), &CameraShakeProvider::magnitude);
+    f.Field(Within("roughness", 0, 1000), &CameraShakeProvider::roughness);
+    f.Field(Within("fadeInTime", 0, 60), &CameraShakeProvider::fadeInTime);
+    f.Field(Within("fadeOutTime", 0, 60), &CameraShakeProvider::fadeOutTime);
   }
 
   void Shake();

@@ -6,6 +6,7 @@
 
 #include "feel/camera_selector.h"
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/events/event.h"
 
 namespace rd {
@@ -21,10 +22,10 @@ class CameraZoom : public Behaviour {
 
   template <class F>
   static void Describe(F& f) {
-    f.Field("_zoomFov", &CameraZoom::_zoomFov);
-    f.Field("_zoomDuration", &CameraZoom::_zoomDuration);
-    f.Field("_zoomInTime", &CameraZoom::_zoomInTime);
-    f.Field("_zoomOutTime", &CameraZoom::_zoomOutTime);
+    f.Field(Within("_zoomFov", 1, 179), &CameraZoom::_zoomFov);
+    f.Field(Within("_zoomDuration", 0, 60), &CameraZoom::_zoomDuration);
+    f.Field(Within("_zoomInTime", 0, 60), &CameraZoom::_zoomInTime);
+    f.Field(Within("_zoomOutTime", 0, 60), &CameraZoom::_zoomOutTime);
     f.Field("_cameraSelector", &CameraZoom::_cameraSelector);
     f.Op("ActivateSlowMotion", &CameraZoom::ActivateSlowMotion);
   }

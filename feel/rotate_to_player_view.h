@@ -5,6 +5,7 @@
 
 #include "platform/camera/virtual_camera.h"
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 
 namespace rd {
 
@@ -17,7 +18,7 @@ class RotateToPlayerView : public Behaviour {
 
   template <class F>
   static void Describe(F& f) {
-    f.Field("_alignSmooth", &RotateToPlayerView::_alignSmooth);
+    f.Field(Within("_alignSmooth", 0, 1e5), &RotateToPlayerView::_alignSmooth);
     f.Field("_rotateImmediately", &RotateToPlayerView::_rotateImmediately);
   }
 

@@ -8,6 +8,7 @@
 // last write of a frame wins, and the last return to finish leaves 1 and 0.02 s.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/events/event.h"
 
 namespace rd {
@@ -24,10 +25,10 @@ class SlowMotion : public Behaviour {
 
   template <class F>
   static void Describe(F& f) {
-    f.Field("_slowFactor", &SlowMotion::_slowFactor);
-    f.Field("_slowDuration", &SlowMotion::_slowDuration);
-    f.Field("_slowInTime", &SlowMotion::_slowInTime);
-    f.Field("_slowOutTime", &SlowMotion::_slowOutTime);
+    f.Field(Within("_slowFactor", 0.001, 10), &SlowMotion::_slowFactor);
+    f.Field(Within("_slowDuration", 0, 60), &SlowMotion::_slowDuration);
+    f.Field(Within("_slowInTime", 0, 60), &SlowMotion::_slowInTime);
+    f.Field(Within("_slowOutTime", 0, 60), &SlowMotion::_slowOutTime);
     f.Op("ActivateSlowMotion", &SlowMotion::ActivateSlowMotion);
   }
 

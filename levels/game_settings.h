@@ -3,6 +3,7 @@
 // changes made while playing last until the application quits. Durations are seconds.
 
 #include "platform/core/asset.h"
+#include "platform/core/describe.h"
 
 namespace rd {
 
@@ -18,12 +19,12 @@ class GameSettings : public Asset {
 
   template <class F>
   static void Describe(F& f) {
-    f.Field("DamageForce", &GameSettings::DamageForce);
-    f.Field("Speed", &GameSettings::Speed);
-    f.Field("TakeDamageDelay", &GameSettings::TakeDamageDelay);
+    f.Field(Within("DamageForce", 0, 1e6), &GameSettings::DamageForce);
+    f.Field(Within("Speed", 0, 1000), &GameSettings::Speed);
+    f.Field(Within("TakeDamageDelay", 0, 60), &GameSettings::TakeDamageDelay);
     f.Field("startWithDash", &GameSettings::startWithDash);
-    f.Field("delayBeforeWin", &GameSettings::delayBeforeWin);
-    f.Field("delayBeforeLose", &GameSettings::delayBeforeLose);
+    f.Field(Within("delayBeforeWin", 0, 3600), &GameSettings::delayBeforeWin);
+    f.Field(Within("delayBeforeLose", 0, 3600), &GameSettings::delayBeforeLose);
     f.Field("loadSettingsOnStart", &GameSettings::loadSettingsOnStart);
   }
 

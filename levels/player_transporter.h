@@ -12,6 +12,7 @@
 // a transition that fails on its way does the same. A new transition supersedes a running one.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/events/event.h"
 #include "platform/tasks/task.h"
 #include "platform/tween/tween.h"
@@ -39,9 +40,9 @@ class PlayerTransporter : public Behaviour {
   template <class F>
   static void Describe(F& f) {
     f.Field("_fadeImage", &PlayerTransporter::_fadeImage);
-    f.Field("_startDelay", &PlayerTransporter::_startDelay);
-    f.Field("_lookAtExitDuration", &PlayerTransporter::_lookAtExitDuration);
-    f.Field("_fadeDuration", &PlayerTransporter::_fadeDuration);
+    f.Field(Within("_startDelay", 0, 60), &PlayerTransporter::_startDelay);
+    f.Field(Within("_lookAtExitDuration", 0, 60), &PlayerTransporter::_lookAtExitDuration);
+    f.Field(Within("_fadeDuration", 0, 60), &PlayerTransporter::_fadeDuration);
   }
 
   // Completes after the end event. A reference that is empty (or whose object goes away

@@ -3,6 +3,7 @@
 // their trigger volume.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 
 namespace rd {
 
@@ -12,7 +13,7 @@ class Damaging : public Component {
  public:
   template <class F>
   static void Describe(F& f) {
-    f.Field("_damage", &Damaging::_damage);
+    f.Field(Within("_damage", 0.01, 1e6), &Damaging::_damage);
   }
 
   float Damage() const { return _damage; }

@@ -3,6 +3,7 @@
 // by this much (once per grace period).
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 
 namespace rd {
 
@@ -12,7 +13,7 @@ class DamagingArm : public Component {
 
   template <class F>
   static void Describe(F& f) {
-    f.Field("Damage", &DamagingArm::Damage);
+    f.Field(Within("Damage", 0.01, 1e6), &DamagingArm::Damage);
   }
 };
 

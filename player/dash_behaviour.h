@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/core/math.h"
 #include "platform/events/event.h"
 #include "platform/tween/ease.h"
@@ -34,11 +35,11 @@ class DashBehaviour : public Behaviour {
   template <class F>
   static void Describe(F& f) {
     f.Field("ConstantDistance", &DashBehaviour::ConstantDistance);
-    f.Field("_dashDistance", &DashBehaviour::_dashDistance);
-    f.Field("_dashSpeed", &DashBehaviour::_dashSpeed);
+    f.Field(Within("_dashDistance", 0.01, 1000), &DashBehaviour::_dashDistance);
+    f.Field(Within("_dashSpeed", 0.01, 10000), &DashBehaviour::_dashSpeed);
     f.Field("_dashEase", &DashBehaviour::_dashEase);
     f.Field("_rb", &DashBehaviour::_rb);
-    f.Field("_dashCooldown", &DashBehaviour::_dashCooldown);
+    f.Field(Within("_dashCooldown", 0, 60), &DashBehaviour::_dashCooldown);
   }
 
   void OnCreate() override;

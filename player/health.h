@@ -5,6 +5,7 @@
 // take a dead object out of play at its first death.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/events/event.h"
 
 namespace rd {
@@ -21,7 +22,7 @@ class Health : public Behaviour {
 
   template <class F>
   static void Describe(F& f) {
-    f.Field("_health", &Health::_health);
+    f.Field(Within("_health", 0.01, 1e6), &Health::_health);
     f.Field("_immutable", &Health::_immutable);
   }
 

@@ -11,6 +11,7 @@
 // launches again from where the body is, with the aim and the hit of the running launch.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/core/layers.h"
 #include "platform/core/math.h"
 #include "platform/events/event.h"
@@ -37,11 +38,12 @@ class SlingBehaviour : public Behaviour {
   Ref<Rigidbody> _rb;
   Ref<Animator> _animator;
   Ref<SceneObject> _dashVFX;  // template
-  float _maxDistance = 0;
-  float _moveSpeed = 0;
+  // The shipped tuning: a sling without a distance, a speed or a dead zone cannot dash.
+  float _maxDistance = 7;
+  float _moveSpeed = 14;
   Ease _moveEase = Ease::OutQuint;
   float _smoothness = 12;
-  float _deadZoneRadius = 0;
+  float _deadZoneRadius = 1;
   LayerMask _rayCastMask = 0;
   RaycastHit _hitInfo;
   bool _hasHit = false;
@@ -57,11 +59,11 @@ class SlingBehaviour : public Behaviour {
     f.Field("_rb", &SlingBehaviour::_rb);
     f.Field("_animator", &SlingBehaviour::_animator);
     f.Field("_dashVFX", &SlingBehaviour::_dashVFX);
-    f.Field("_maxDistance", &SlingBehaviour::_maxDistance);
-    f.Field("_moveSpeed", &SlingBehaviour::_moveSpeed);
+    f.Field(Within("_maxDistance", 0.01, 1000), &SlingBehaviour::_maxDistance);
+    f.Field(Within("_moveSpeed", 0.01, 10000), &SlingBehaviour::_moveSpeed);
     f.Field("_moveEase", &SlingBehaviour::_moveEase);
-    f.Field("_smoothness", &SlingBehaviour::_smoothness);
-    f.Field("_deadZoneRadius", &SlingBehaviour::_deadZoneRadius);
+    f.Field(Within("_smoothness", 0.01, 10000), &SlingBehaviour::_smoothness);
+    f.Field(Within("_deadZoneRadius", 0.01, 1000), &SlingBehaviour::_deadZoneRadius);
     f.Field("_rayCastMask", &SlingBehaviour::_rayCastMask);
   }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/core/math.h"
 
 namespace rd {
@@ -25,7 +26,7 @@ class DashLine : public Behaviour {
   static void Describe(F& f) {
     f.Field("_lineDot", &DashLine::_lineDot);
     f.Field("_endPointDot", &DashLine::_endPointDot);
-    f.Field("_dotsCount", &DashLine::_dotsCount);
+    f.Field(Within("_dotsCount", 0, 1000), &DashLine::_dotsCount);
   }
 
   void OnFirstFrame() override;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/events/event.h"
 
 namespace rd {
@@ -25,7 +26,7 @@ class ComboUI : public Behaviour {
   static void Describe(F& f) {
     f.Field("_timerSlider", &ComboUI::_timerSlider);
     f.Field("_comboText", &ComboUI::_comboText);
-    f.Field("_resetComboTime", &ComboUI::_resetComboTime);
+    f.Field(Within("_resetComboTime", 0, 3600), &ComboUI::_resetComboTime);
   }
 
   void OnActivate() override;

@@ -9,6 +9,7 @@
 // character) belongs to its character and is left alone.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/events/event.h"
 
 namespace rd {
@@ -27,7 +28,7 @@ class HealthBarUI : public Behaviour {
   static void Describe(F& f) {
     f.Field("_health", &HealthBarUI::_health);
     f.Field("_slider", &HealthBarUI::_slider);
-    f.Field("maxHealthCount", &HealthBarUI::maxHealthCount);
+    f.Field(Within("maxHealthCount", 0, 1e6), &HealthBarUI::maxHealthCount);
   }
 
   void OnCreate() override;

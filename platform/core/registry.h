@@ -31,6 +31,7 @@ struct TypeInfo {
   bool (*invoke)(Object& o, std::string_view op) = nullptr;
   std::vector<std::string> fields;
   std::vector<std::string> ops;
+  std::vector<FieldName> ranges;  // the fields that declare a range, in declaration order
   // Reads the fields of one object from the "fields" object of its scene or asset entry.
   using Reader = bool (*)(Object& o, const json::Document& fields, json::ReadContext& ctx);
   Reader reader = nullptr;
@@ -117,8 +118,9 @@ struct InvokeVisitor {
 struct NameVisitor {
   TypeInfo& info;
   template <class C, class M>
-  void Field(const char* n, M C::*) {
-    info.fields.emplace_back(n);
+  void Field(const FieldName& n, M C::*) {
+    info.fields.emplace_back(n.name);
+    if (n.ranged()) info.ranges.push_back(n);
   }
   template <class C>
   void Op(const char* n, void (C::*)()) {

@@ -81,6 +81,26 @@ std::string JoinNames(const std::string_view* names, std::size_t count) {
 }
 }  // namespace
 
+namespace {
+// Range ends as a declaration writes them: 1000000 and 0.01, not 1e+06; 1e+300 stays short.
+std::string NumberText(double v) {
+  char text[64];
+  const auto format = std::fabs(v) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+  const auto written = std::to_chars(std::begin(text), std::end(text), v, format);
+  return std::string(text, written.ptr);
+}
+}  // namespace
+
+bool FailRange(const Document& in, const FieldName& field, ReadContext& ctx) {
+  const bool low = field.min != -std::numeric_limits<double>::infinity();
+  const bool high = field.max != std::numeric_limits<double>::infinity();
+  std::string range;
+  if (low && high) range = "within [" + NumberText(field.min) + ", " + NumberText(field.max) + "]";
+  else if (low) range = "at least " + NumberText(field.min);
+  else range = "at most " + NumberText(field.max);
+  return ctx.Fail("must be " + range + ", " + Found(in));
+}
+
 bool FailUnknownField(ReadContext& ctx, std::string_view key, const std::type_info& record,
                       const std::vector<std::string_view>& fields) {
   auto scope = ctx.At(key);

@@ -17,6 +17,7 @@
 // JSON form: it is written as null, which then reads back as a fault, never as a number.
 
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -123,6 +124,49 @@ bool ReadInteger(const Document& in, I& out, ReadContext& ctx, std::string_view 
   return ctx.Fail("expected " + std::string(expected) + ", " + Found(in));
 }
 
+// "must be within [0.01, 10000], got 0": a value the field's declared range refuses.
+bool FailRange(const Document& in, const FieldName& field, ReadContext& ctx);
+
+// A range's end as a field of type T holds it: 0.01 as a float lies a little below 0.01, and
+// the end a declaration names must itself pass.
+template <class T>
+double RangeEnd(double end) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (std::fabs(end) <= static_cast<double>(std::numeric_limits<T>::max()))
+      return static_cast<double>(static_cast<T>(end));
+  }
+  return end;
+}
+
+template <class T>
+bool InRange(T value, const FieldName& field) {
+  const auto v = static_cast<double>(value);
+  return v >= RangeEnd<T>(field.min) && v <= RangeEnd<T>(field.max);
+}
+
+template <class>
+inline constexpr bool kIsGlmVec = false;
+template <glm::length_t L, class T, glm::qualifier Q>
+inline constexpr bool kIsGlmVec<glm::vec<L, T, Q>> = true;
+
+// `in` is the document `value` was just read from.
+template <class M>
+bool CheckRange(const Document& in, const M& value, const FieldName& field, ReadContext& ctx) {
+  if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+    return InRange(value, field) || FailRange(in, field, ctx);
+  } else if constexpr (kIsGlmVec<M>) {
+    for (glm::length_t i = 0; i < M::length(); ++i) {
+      if (InRange(value[i], field)) continue;
+      auto scope = ctx.At(static_cast<std::size_t>(i));
+      return FailRange(in[static_cast<std::size_t>(i)], field, ctx);
+    }
+    return true;
+  } else {
+    assert(false && "a field's range applies to a number or a vector of numbers");
+    return true;
+  }
+}
+
 template <class E, class = void>
 inline constexpr bool kHasEnumNames = false;
 template <class E>
@@ -156,12 +200,14 @@ struct ObjectReader {
   ReadContext& ctx;
   bool ok = true;
   template <class C, class M>
-  void Field(std::string_view name, M C::*member) {
+  void Field(const FieldName& field, M C::*member) {
     if (!ok) return;
+    const std::string_view name = field;
     const auto it = in.find(name);
     if (it == in.end()) return;  // missing keys keep the record's current value
     auto scope = ctx.At(name);
     ok = ReadValue(*it, record.*member, ctx);
+    if (ok && field.ranged()) ok = CheckRange(*it, record.*member, field, ctx);
   }
   template <class C>
   void Op(std::string_view, void (C::*)()) {}

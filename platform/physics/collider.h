@@ -10,6 +10,7 @@
 // static collider follows its transform at each physics step (or PhysicsWorld::SyncTransforms).
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include <vector>
 
 #include "platform/core/math.h"
@@ -53,7 +54,7 @@ class Collider : public Behaviour {
   template <class F>
   static void Describe(F& f) {
     f.Field("isTrigger", &Collider::isTrigger_);
-    f.Field("center", &Collider::center_);
+    f.Field(Within("center", -1e5, 1e5), &Collider::center_);
   }
 
   void OnActivate() override;
@@ -89,7 +90,7 @@ class BoxCollider final : public Collider {
   template <class F>
   static void Describe(F& f) {
     Collider::Describe(f);
-    f.Field("size", &BoxCollider::size_);
+    f.Field(Within("size", 0, 10000), &BoxCollider::size_);
   }
 
  private:
@@ -105,7 +106,7 @@ class SphereCollider final : public Collider {
   template <class F>
   static void Describe(F& f) {
     Collider::Describe(f);
-    f.Field("radius", &SphereCollider::radius_);
+    f.Field(Within("radius", 0, 10000), &SphereCollider::radius_);
   }
 
  private:
@@ -129,8 +130,8 @@ class CapsuleCollider final : public Collider {
   template <class F>
   static void Describe(F& f) {
     Collider::Describe(f);
-    f.Field("radius", &CapsuleCollider::radius_);
-    f.Field("height", &CapsuleCollider::height_);
+    f.Field(Within("radius", 0, 10000), &CapsuleCollider::radius_);
+    f.Field(Within("height", 0, 10000), &CapsuleCollider::height_);
     f.Field("direction", &CapsuleCollider::direction_);
   }
 

@@ -12,6 +12,7 @@
 // removing it: its colliders then belong to the next body up, or are static).
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/core/math.h"
 #include "platform/physics/guarded_event.h"
 #include "platform/json/codec.h"
@@ -109,9 +110,9 @@ class Rigidbody final : public Behaviour {
 
   template <class F>
   static void Describe(F& f) {
-    f.Field("mass", &Rigidbody::mass_);
-    f.Field("drag", &Rigidbody::drag_);
-    f.Field("angularDrag", &Rigidbody::angularDrag_);
+    f.Field(Within("mass", 0.001, 1e6), &Rigidbody::mass_);
+    f.Field(Within("drag", 0, 10000), &Rigidbody::drag_);
+    f.Field(Within("angularDrag", 0, 10000), &Rigidbody::angularDrag_);
     f.Field("useGravity", &Rigidbody::useGravity_);
     f.Field("isKinematic", &Rigidbody::isKinematic_);
     f.Field("collisionDetectionMode", &Rigidbody::ccd_);

@@ -50,7 +50,7 @@ cat > "$stuck_content/scenes/stuck.json" <<'LEVEL'
     {"name": "Sector 1", "components": [{"type": "LevelSector"}], "children": [
       {"instance": "sector_start", "name": "Start", "position": [0, 0, 0]},
       {"instance": "enemy", "name": "Sturdy", "position": [0, 0, 6],
-       "overrides": [{"path": "", "type": "Health", "fields": {"_health": 1000000000}}]},
+       "overrides": [{"path": "", "type": "Health", "fields": {"_immutable": true}}]},
       {"instance": "sector_exit", "name": "Exit", "position": [0, 0, 18]}]}]}]}
 LEVEL
 stuck="$("$bin" --headless --bot --data-dir "$data" --content "$stuck_content" 2>&1)"; code=$?

@@ -139,7 +139,7 @@ class SceneReader {
       reading_ctx_ = nullptr;
       if (!ok) {
         // An asset that does not load says why itself, with its own file and path.
-        const std::string& msg = nested_error_.empty() ? ctx.error().message : nested_error_;
+        const std::string msg = nested_error_.empty() ? ctx.error().message + ObjectPath(*p.target, *p.type) : nested_error_;
         p.scope->Fail(p.path + ctx.error().path, msg);
       }
     }
@@ -170,6 +170,16 @@ class SceneReader {
   }
 
  private:
+  // " (in Level/Enemy 2, a Health)": which object a field fault belongs to, as a designer
+  // finds it in the hierarchy; the JSON path alone counts through arrays.
+  static std::string ObjectPath(const Object& target, const TypeInfo& type) {
+    const auto* c = dynamic_cast<const Component*>(&target);
+    if (!c) return "";
+    std::string path;
+    for (const SceneObject* o = &c->object(); o; o = o->parent()) path = o->name() + (path.empty() ? "" : "/") + path;
+    return " (in " + path + ", a " + type.name + ")";
+  }
+
   // Called before each object, component or override is made.
   void CountItem(const std::string& path, Scope& scope) {
     if (++items_ <= Content::kMaxSceneItems) return;
