@@ -20,9 +20,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 if(RAGDASH_SANITIZE)
   # g++'s "undefined" leaves out float-cast-overflow (a float beyond an int's range cast to
-  # it), and it recovers from it unless named in -fno-sanitize-recover too.
+  # it), and it recovers from it unless named in -fno-sanitize-recover too. -O1, as the
+  # sanitizers' own advice goes: unoptimised, a start-up of the game (which builds every level
+  # once to check it) takes long enough that the kills of kill_mid_save seldom land in a save.
+  # With the sanitizers' instrumentation g++ 12 warns of maybe-uninitialised members inside
+  # libstdc++'s own std::function and std::regex, falsely.
   target_compile_options(rd_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
-                                              -fno-sanitize-recover=undefined,float-cast-overflow)
+                                              -fno-sanitize-recover=undefined,float-cast-overflow -O1
+                                              -Wno-maybe-uninitialized)
   target_link_options(rd_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(RAGDASH_FUZZ)
