@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/launcher.h"
+#include "tests/app/content_folder.h"
 #include "platform/json/json.h"
 
 namespace rd::app {
@@ -16,36 +17,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CheckContentTest : public testing::Test {
+class CheckContentTest : public test::ContentFolderTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("rd_check_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "scenes");
+    ContentFolderTest::SetUp();
     fs::create_directories(dir / "templates");
     Write("build.json", R"({"scenes": ["scenes/a.json", "scenes/b.json"]})");
     Write("templates/greeter.json", R"({"object": {"name": "Greeter", "components": [{"type": "ExampleLogger"}],
       "children": [{"name": "Voice", "components": [{"type": "ExampleLogger"}]}]}})");
     Write("scenes/a.json", R"({"name": "A", "objects": [{"instance": "greeter"}, {"instance": "greeter", "children": [{"name": "Hat"}]}]})");
     Write("scenes/b.json", R"({"objects": [{"name": "Empty"}]})");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-
-  int Run(bool json) {
-    std::FILE* o = std::tmpfile();
-    std::FILE* e = std::tmpfile();
-    const int code = CheckContent(dir.string(), json, o, e);
-    out = Read(o);
-    err = Read(e);
-    return code;
-  }
-  static std::string Read(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-    std::fclose(f);
-    return text;
   }
 
   // A level scene with one sector, the least the level list may name.
@@ -55,15 +36,12 @@ class CheckContentTest : public testing::Test {
         {"name": "Start", "components": [{"type": "SectorStartPoint"}]},
         {"name": "Exit", "components": [{"type": "SectorExit"}]}]}]}]})";
   }
-
-  fs::path dir;
-  std::string out, err;
 };
 
 TEST_F(CheckContentTest, CountsTheExpandedObjectsOfEveryScene) {
-  ASSERT_EQ(Run(false), kOk) << err;
+  ASSERT_EQ(Check(false), kOk) << err;
   EXPECT_EQ(out, "0 A: 5 objects, ExampleLogger 4\n1 scenes/b.json: 1 objects\n");
-  ASSERT_EQ(Run(true), kOk) << err;
+  ASSERT_EQ(Check(true), kOk) << err;
   json::Document doc;
   ASSERT_TRUE(json::Parse(out, doc));
   EXPECT_EQ(doc, json::Document::parse(R"({"scenes": [
@@ -73,7 +51,7 @@ TEST_F(CheckContentTest, CountsTheExpandedObjectsOfEveryScene) {
 
 TEST_F(CheckContentTest, StopsAtTheFirstContentErrorWithItsMessage) {
   Write("templates/greeter.json", R"({"object": {"components": [{"type": "ExampleLogger", "fields": {"startMessage": 1}}]}})");
-  EXPECT_EQ(Run(true), kContent);
+  EXPECT_EQ(Check(true), kContent);
   EXPECT_EQ(out, "");
   EXPECT_THAT(err, testing::HasSubstr("scenes/a.json: at /objects/0: in instance of \"greeter\": "));
   EXPECT_THAT(err, testing::HasSubstr("templates/greeter.json: at /object/components/0/fields/startMessage: expected a string"));
@@ -104,7 +82,7 @@ TEST_F(CheckContentTest, ASoundClipNamedWithoutItsFileIsAContentErrorWithItsPlac
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Write("scenes/b.json", c.sceneB);
-    EXPECT_EQ(Run(false), c.code) << err;
+    EXPECT_EQ(Check(false), c.code) << err;
     if (*c.err) {
       EXPECT_THAT(err, testing::HasSubstr(c.err));
     } else {
@@ -113,7 +91,7 @@ TEST_F(CheckContentTest, ASoundClipNamedWithoutItsFileIsAContentErrorWithItsPlac
   }
   // Template files are checked too, and every missing clip is listed, not only the first.
   Write("templates/bell.json", R"({"object": {"name": "Bell", "components": [{"type": "SoundSource", "fields": {"clip": "ding"}}]}})");
-  EXPECT_EQ(Run(false), kContent);
+  EXPECT_EQ(Check(false), kContent);
   EXPECT_THAT(err, testing::HasSubstr("ragdash: scenes/b.json: at /objects/0/components/0/fields/clip: no sound clip \"../audio/hit\""));
   EXPECT_THAT(err, testing::HasSubstr("ragdash: templates/bell.json: at /object/components/0/fields/clip: no sound clip \"ding\""));
 }
@@ -148,7 +126,7 @@ TEST_F(CheckContentTest, ALevelListEntryAwayFromItsLevelNumbersBuildIndexIsACont
     Write("build.json", std::string(R"({"scenes": )") + c.build + "}");
     Write("assets/SaveData.json", std::string(R"({"type": "SaveData", "fields": {"saveDataWrapper": {"levelsData": {"LevelInfos": )") +
                                       c.levels + "}}}}");
-    EXPECT_EQ(Run(false), c.code) << err;
+    EXPECT_EQ(Check(false), c.code) << err;
     if (*c.err) {
       EXPECT_THAT(err, testing::HasSubstr(c.err));
     } else {
@@ -240,7 +218,7 @@ TEST_F(CheckContentTest, ALevelListOrAMainSceneIndexThatCannotBePlayedIsAContent
     Write("assets/SaveData.json", R"({"type": "SaveData", "fields": {"saveDataWrapper": )" + c.record + "}}");
     Write("scenes/a.json", c.sceneA);
     Write("scenes/b.json", c.sceneB);
-    EXPECT_EQ(Run(false), c.code) << err;
+    EXPECT_EQ(Check(false), c.code) << err;
     if (!c.err.empty()) {
       EXPECT_THAT(err, testing::HasSubstr(c.err));
     } else {

@@ -17,6 +17,7 @@
 #include "app/check_content.h"
 #include "app/launcher.h"
 #include "app/types.h"
+#include "tests/app/content_folder.h"
 #include "platform/core/registry.h"
 #include "platform/json/json.h"
 
@@ -33,32 +34,12 @@ std::string ReadAll(const fs::path& path) {
   return s.str();
 }
 
-class FieldRangesTest : public testing::Test {
+class FieldRangesTest : public test::ContentFolderTest {
  protected:
   void SetUp() override {
     RegisterAllTypes();
-    dir = fs::temp_directory_path() / ("rd_ranges_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "scenes");
+    ContentFolderTest::SetUp();
     Write("build.json", R"({"scenes": ["scenes/a.json"]})");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-
-  int Check() {
-    std::FILE* o = std::tmpfile();
-    std::FILE* e = std::tmpfile();
-    const int code = CheckContent(dir.string(), false, o, e);
-    err = Read(e);
-    std::fclose(o);
-    return code;
-  }
-  static std::string Read(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-    std::fclose(f);
-    return text;
   }
   // One object "Box/Thing" holding one component of `type` with `fields`.
   void WriteScene(const std::string& type, const std::string& fields) {
@@ -74,8 +55,6 @@ class FieldRangesTest : public testing::Test {
     return ctx.error().path + ": " + ctx.error().message;
   }
 
-  fs::path dir;
-  std::string err;
 };
 
 // The values that hung, crashed or left a level unfinishable, each refused with its place.
