@@ -26,6 +26,11 @@ Tween Fade(World& world, RawImage& image, Color end, float duration) {
 
 }  // namespace
 
+Tween PlayerTransporter::FadeStep(float alpha) {
+  step_ = Fade(world(), RequireReference(_fadeImage, *this, "_fadeImage"), Color::Black(alpha), _fadeDuration);
+  return step_;
+}
+
 Task<void> PlayerTransporter::StartTransition(Ref<DashPlayerProvider> target,
                                               Ref<CameraSelector> cameraSelector,
                                               Ref<SectorExit> sectorExitPosition,
@@ -75,10 +80,7 @@ Task<void> PlayerTransporter::StartTransition(Ref<DashPlayerProvider> target,
     RequireReference(cameraSelector, kOwner, "cameraSelector").RotateToPlayerViewImmediately(true);
     turnsImmediately_ = true;
     {
-      PlayerTransporter& me = RequireReference(self, kOwner, "self");
-      me.step_ = Fade(w, RequireReference(me._fadeImage, me, "_fadeImage"), Color::Black(1),
-                      me._fadeDuration);
-      Tween toBlack = me.step_;
+      Tween toBlack = RequireReference(self, kOwner, "self").FadeStep(1);
       co_await toBlack;
     }
     if (ended()) co_return;
@@ -90,10 +92,7 @@ Task<void> PlayerTransporter::StartTransition(Ref<DashPlayerProvider> target,
         RequireReference(sectorStartPosition, kOwner, "sectorStartPosition").transform().position());
     player.EnableRotationToTarget();
     {
-      PlayerTransporter& me = RequireReference(self, kOwner, "self");
-      me.step_ = Fade(w, RequireReference(me._fadeImage, me, "_fadeImage"), Color::Black(0),
-                      me._fadeDuration);
-      Tween toClear = me.step_;
+      Tween toClear = RequireReference(self, kOwner, "self").FadeStep(0);
       co_await toClear;
     }
     if (ended()) co_return;

@@ -62,6 +62,8 @@ class PlayerTransporter : public Behaviour {
  private:
   // Whether the sequence numbered `run` is still the running one.
   bool Current(uint64_t run) const { return running_ && runs_ == run; }
+  // Starts the fade image towards black of `alpha` as the step being waited on.
+  Tween FadeStep(float alpha);
 
   uint64_t runs_ = 0;     // numbers the transitions, so an ended one knows it at its next wait
   bool running_ = false;
