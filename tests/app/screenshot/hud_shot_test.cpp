@@ -316,5 +316,32 @@ TEST_F(HudShotTest, DuringPlayTheHudLeavesTheWayAheadFreeAndTheHandGoesAfterTheF
   EXPECT_TRUE(coinBeside) << "the money has no coin beside it";
 }
 
+// Retry and continue are offered as equals: the same size, look and height on the lose panel.
+TEST_F(HudShotTest, TheLosePanelOffersRetryAndContinueWithEqualWeight) {
+  std::vector<Button*> buttons;
+  for (const auto& scene : world.scenes())
+    for (const auto& root : scene->roots()) root->GetComponentsInChildren(buttons, /*includeInactive=*/true);
+  const Button *retry = nullptr, *resume = nullptr;
+  for (const Button* b : buttons) {
+    if (b->object().name() == "RetryButton") retry = b;
+    if (b->object().name() == "ContinueButton") resume = b;
+  }
+  ASSERT_TRUE(retry && resume);
+  const auto* a = retry->GetComponent<RectTransform>();
+  const auto* b = resume->GetComponent<RectTransform>();
+  EXPECT_EQ(a->sizeDelta, b->sizeDelta);
+  EXPECT_EQ(a->anchorMin.y, b->anchorMin.y) << "one above the other";
+  EXPECT_EQ(retry->GetComponent<Image>()->color, resume->GetComponent<Image>()->color);
+  auto label = [](const Button* button) {
+    const Text* t = nullptr;
+    for (const auto& child : button->object().children())
+      if (auto* text = child->GetComponent<Text>()) t = text;
+    return t;
+  };
+  ASSERT_TRUE(label(retry) && label(resume));
+  EXPECT_EQ(label(retry)->fontSize, label(resume)->fontSize);
+  EXPECT_EQ(label(retry)->color, label(resume)->color);
+}
+
 }  // namespace
 }  // namespace rd::app
