@@ -343,5 +343,32 @@ TEST_F(HudShotTest, TheLosePanelOffersRetryAndContinueWithEqualWeight) {
   EXPECT_EQ(label(retry)->color, label(resume)->color);
 }
 
+// Every button of the game, shown now or not (settings, result panels): the one rounded shape
+// and a label that reads on its fill.
+TEST_F(HudShotTest, EveryButtonHasTheOneShapeAndALabelOfEnoughContrast) {
+  std::vector<Button*> buttons;
+  for (const auto& scene : world.scenes())
+    for (const auto& root : scene->roots()) root->GetComponentsInChildren(buttons, /*includeInactive=*/true);
+  ASSERT_GE(buttons.size(), 6u);
+  const Image* first = nullptr;
+  for (const Button* b : buttons) {
+    SCOPED_TRACE(b->object().name());
+    const auto* image = b->GetComponent<Image>();
+    ASSERT_NE(image, nullptr);
+    if (!first) first = image;
+    EXPECT_EQ(image->shape, UiShape::Rounded);
+    EXPECT_EQ(image->cornerRadius, first->cornerRadius);
+    int labels = 0;
+    for (const auto& child : b->object().children())
+      if (const auto* text = child->GetComponent<Text>()) {
+        ++labels;
+        EXPECT_GE(Contrast(image->color, text->color), 4.5f) << "\"" << text->text << "\"";
+        const auto* rt = child->GetComponent<RectTransform>();
+        EXPECT_LT(rt->sizeDelta.x, 0) << "the label's rect is not inset from the button's sides";
+      }
+    EXPECT_EQ(labels, 1);
+  }
+}
+
 }  // namespace
 }  // namespace rd::app
