@@ -258,6 +258,9 @@ TEST_F(HudShotTest, DuringPlayTheHudLeavesTheWayAheadFreeAndTheHandGoesAfterTheF
   EXPECT_LT(badge.min.x - body.max.x, 200) << "the badge is not near the player";
   EXPECT_GT(badge.max.y, body.min.y);
   EXPECT_LT(badge.min.y, body.max.y) << "the badge is not beside the player";
+  // It goes with the player: at the height of the player's chest wherever the player is.
+  const Vec3 chest = Camera::Main(world)->WorldToScreenPoint(PlayerProvider::playerTransform->position() + Vec3(0, 1.1f, 0));
+  EXPECT_NEAR(badge.center().y, chest.y, 120) << "the badge does not follow the player";
 
   // Once the combo has gone, the HUD of play: nothing of it between the middle 60 % of the
   // room between the top bar and the bottom of the screen (no controls at the bottom in
