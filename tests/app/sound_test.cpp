@@ -178,6 +178,19 @@ class GameSoundsRoadTest : public testing::Test {
   }
   ~GameSoundsRoadTest() override { fs::remove_all(root); }
 
+  // Runs the game with `lines` as its input script; the exit code.
+  int RunScript(const std::string& lines) {
+    std::ofstream(root / "script.txt") << lines;
+    Options options;
+    options.headless = true;
+    options.script = (root / "script.txt").string();
+    options.content = (root / "content").string();
+    options.dataDir = (root / "data").string();
+    options.seed = 1;
+    return app::Run(options);
+  }
+  nlohmann::json Saved() const { return nlohmann::json::parse(Read(root / "data/save_data.json")); }
+
   int RunBot() {
     Options options;
     options.headless = true;
@@ -213,6 +226,24 @@ TEST_F(GameSoundsRoadTest, EveryMomentOfALostAndAWonAttemptSoundsAndEachScreenHa
     EXPECT_LT(music[s].minGain, 0.5f * music[Screen::Game].maxGain);
   }
   EXPECT_GT(music[Screen::Game].maxGain, 0.3f);
+}
+
+// The settings panel of the shipped main scene: each switch's button saves it and gives way to
+// the other one, and the next run opens the panel on the buttons that fit the saved switches
+// (a press of a hidden button fails the script).
+TEST_F(GameSoundsRoadTest, TheSettingsPanelSwitchesSoundAndMusicAndTheNextRunShowsThemOff) {
+  ASSERT_EQ(RunScript("wait 0.5\npress SettingsButton\nwait 1\npress DisableSound\nwait 0.2\npress DisableMusic\n"
+                      "wait 0.2\n"),
+            0);
+  EXPECT_EQ(Saved()["SoundEnabled"], false);
+  EXPECT_EQ(Saved()["MusicEnabled"], false);
+  EXPECT_EQ(RunScript("wait 0.5\npress SettingsButton\nwait 1\npress DisableSound\n"), kScript)
+      << "the switch-off button shows while sound is off";
+  ASSERT_EQ(RunScript("wait 0.5\npress SettingsButton\nwait 1\npress EnableSound\nwait 0.2\npress DisableSound\n"
+                      "wait 0.2\npress EnableSound\nwait 0.2\npress EnableMusic\nwait 0.2\n"),
+            0);
+  EXPECT_EQ(Saved()["SoundEnabled"], true);
+  EXPECT_EQ(Saved()["MusicEnabled"], true);
 }
 
 }  // namespace
