@@ -5,6 +5,7 @@
 // full scale.
 
 #include <SDL_mixer.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -168,8 +169,8 @@ TEST_F(DiskAudioTest, TheFirstLevelFromTheStartPanelToTheWinPanelAlwaysSoundsAnd
     if (rms >= kAudibleRms)
       ++sounding;
     else
-      quiet += " " + std::to_string(windows * 0.5) + " s";
-    EXPECT_LT(peak, 32767) << "the window at " << windows * 0.5 << " s reaches full scale";
+      quiet += fmt::format(" {:.1f} s", static_cast<double>(windows) * 0.5);
+    EXPECT_LT(peak, 32767) << "the window at " << static_cast<double>(windows) * 0.5 << " s reaches full scale";
   }
   EXPECT_GE(static_cast<double>(sounding), 0.9 * static_cast<double>(windows))
       << sounding << " of " << windows << " half seconds sound; quiet at" << quiet;
