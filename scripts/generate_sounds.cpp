@@ -248,11 +248,16 @@ int main(int argc, char** argv) {
                        return lp(o.Square(420 * std::exp(-t * 3.2) + 60), 1800) * Env(t, 0.005, 0.22);
                      })});
   }
-  {  // money: two bright coin blips
-    Osc a, b;
-    clips.push_back({"money", 0.6, Render(0.3, [&](double t, int) {
-                       double first = a.Sine(1568) * Env(t, 0.001, 0.04) * (t < 0.07 ? 1 : 0);
-                       double second = t >= 0.07 ? b.Sine(2093) * Env(t - 0.07, 0.001, 0.09) : 0;
+  {  // money: a coin, two bright notes a fourth apart with a bell's inharmonic shimmer
+    Osc a1, a2, a3, b1, b2, b3;
+    clips.push_back({"money", 0.6, Render(0.32, [&](double t, int) {
+                       auto coin = [](Osc& p1, Osc& p2, Osc& p3, double hz, double local, double decay) {
+                         return (p1.Sine(hz) + 0.35 * p2.Sine(hz * 2.76) * std::exp(-local * 30) +
+                                 0.2 * p3.Sine(hz * 5.4) * std::exp(-local * 60)) *
+                                Env(local, 0.001, decay);
+                       };
+                       double first = coin(a1, a2, a3, 1318.5, t, 0.04);
+                       double second = t >= 0.06 ? coin(b1, b2, b3, 1760, t - 0.06, 0.09) : 0;
                        return first + second;
                      })});
   }
