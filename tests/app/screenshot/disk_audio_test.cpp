@@ -1,4 +1,6 @@
-// What a player hears of the first level: the window front end offscreen with SDL's disk audio
+// What a player hears of the first level, and the mixer under it.
+//
+// The first level: the window front end offscreen with SDL's disk audio
 // driver, the game stepped on the wall clock as the front end's own loop does, from the start
 // panel (a moment on it, then start) through play to the win panel. The recording is cut in
 // half-second windows: nearly all of them carry sound (the music included) and none reaches
@@ -26,6 +28,8 @@
 #include "flow/prepare.h"
 #include "flow/win.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/mixer/mixer_backend.h"
+#include "platform/log/log.h"
 #include "player/dash_behaviour.h"
 #include "player/dash_player_provider.h"
 #include "player/dash_target.h"
@@ -174,6 +178,45 @@ TEST_F(DiskAudioTest, TheFirstLevelFromTheStartPanelToTheWinPanelAlwaysSoundsAnd
   }
   EXPECT_GE(static_cast<double>(sounding), 0.9 * static_cast<double>(windows))
       << sounding << " of " << windows << " half seconds sound; quiet at" << quiet;
+}
+
+}  // namespace
+}  // namespace rd::app
+
+namespace rd::app {
+namespace {
+
+// The mixer on whatever device the environment gives (the tests' dummy driver): every shipped
+// clip loads, and the music loops on a channel of its own: it never cuts a one-shot, and a burst
+// of one-shots never takes it.
+TEST(MixerMusicTest, EveryShippedClipLoadsAndTheMusicKeepsItsChannelThroughABurst) {
+  World world;
+  std::string why;
+  const char* content = std::getenv("RAGDASH_CONTENT");
+  const fs::path folder = fs::path(content ? content : "content") / "audio";
+  auto mixer = MixerBackend::Open(world, folder.string(), &why);
+  if (!mixer) GTEST_SKIP() << "no audio device: " << why;
+  log::LogCapture capture;
+  for (const auto& entry : fs::directory_iterator(folder)) mixer->Play({entry.path().stem().string(), 0.1f, 1});
+  EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
+
+  Mix_HaltChannel(-1);
+  for (int i = 0; i < 5; ++i) mixer->Play({"lose", 1, 1});  // long enough to outlast the test
+  mixer->SetMusicVolume(0.5f);
+  mixer->PlayMusic("music_play");
+  EXPECT_EQ(Mix_Playing(0), 1);
+  EXPECT_EQ(Mix_Playing(-1), 6) << "the music cut a one-shot that had taken its channel";
+  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+  for (int i = 0; i < 40; ++i) mixer->Play({"hit", 1, 1});
+  EXPECT_EQ(Mix_Playing(0), 1) << "a one-shot took the music's channel";
+  mixer->PlayMusic("music_menu");
+  EXPECT_EQ(Mix_Playing(0), 1);
+  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2) << "the volume holds across loops";
+  mixer->StopMusic();
+  EXPECT_EQ(Mix_Playing(0), 0);
+  mixer->PlayMusic("missing");
+  EXPECT_EQ(Mix_Playing(0), 0);
+  EXPECT_TRUE(capture.ErrorContains("missing"));
 }
 
 }  // namespace
