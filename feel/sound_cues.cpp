@@ -84,8 +84,15 @@ void PlayerHurtSound::OnActivate() {
 
 void PlayerHurtSound::OnDeactivate() { changed_.Disconnect(); }
 
+void ConeAlarmSound::OnActivate() {
+  RequireReference(_fov, *this, "_fov");  // a missing cone is reported once, not every frame
+  seeing_ = false;
+}
+
 void ConeAlarmSound::OnFrame() {
-  const bool seeing = !RequireReference(_fov, *this, "_fov").visibleTargets.empty();
+  const FieldOfView* fov = _fov.get();
+  if (!fov) return;
+  const bool seeing = !fov->visibleTargets.empty();
   if (seeing && !seeing_) {
     const double now = world().clock().gameTime;
     if (now - last_alarm_ >= _minInterval) {

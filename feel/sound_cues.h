@@ -122,7 +122,7 @@ class ConeAlarmSound : public Behaviour {
     f.Field(Within("_minInterval", 0, 3600), &ConeAlarmSound::_minInterval);
   }
 
-  void OnActivate() override { seeing_ = false; }
+  void OnActivate() override;
   void OnFrame() override;
 
  private:
