@@ -47,6 +47,7 @@ Task<void> MoneyStack::AttractMonetAfterDelay(MoneyStack* self) {
   tweens.Scale(self->transform(), Vec3(0), self->_attractDuration)
       .SetEase(self->_attractScaleEase)
       .OnComplete([stack] {
+        if (OnMoneyStackCollected.HasSubscribers()) OnMoneyStackCollected.Raise();
         if (SceneObject* o = stack.get()) o->world()->Destroy(o);
       });
 }

@@ -89,6 +89,7 @@ void Trap::OnTriggerEnter(Collider& other) {
   Health* health = body->GetComponent<Health>();
   if (!health || health->HP() <= 0) return;
   health->ApplyDamage(_damageValue);
+  if (SoundSource* sfx = _damageSFX.get()) sfx->Play();
   log::Info("[TRAP: Damage]  " + object().name() + " damage");
 }
 

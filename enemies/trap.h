@@ -11,6 +11,7 @@
 //
 // A dead Health (no hit points left) takes no more damage from a trap: one death, one loss.
 
+#include "platform/audio/sound_source.h"
 #include "platform/core/component.h"
 #include "platform/core/describe.h"
 #include "platform/core/layers.h"
@@ -26,6 +27,7 @@ class Trap : public Behaviour {
   float _damageValue = 10;
   float _startDelay = 0;  // seconds of real time
   Ref<Transform> _objectToModify;
+  Ref<SoundSource> _damageSFX;  // played on each damage; empty: silent
 
   bool _enableMoves = true;
   Ref<Transform> _moveToTarget;
@@ -53,6 +55,7 @@ class Trap : public Behaviour {
     f.Field(Within("_damageValue", 0, 1e6), &Trap::_damageValue);
     f.Field(Within("_startDelay", 0, 3600), &Trap::_startDelay);
     f.Field("_objectToModify", &Trap::_objectToModify);
+    f.Field("_damageSFX", &Trap::_damageSFX);
     f.Field("_enableMoves", &Trap::_enableMoves);
     f.Field("_moveToTarget", &Trap::_moveToTarget);
     f.Field(Within("_moveToTargetSpeed", 0, 1000), &Trap::_moveToTargetSpeed);

@@ -7,6 +7,7 @@
 #include "feel/look_at_camera.h"
 #include "feel/rotate_to_player_view.h"
 #include "feel/slow_motion.h"
+#include "feel/sound_cues.h"
 #include "levels/save_data.h"
 #include "platform/core/registry.h"
 #include "platform/ui/button.h"
@@ -22,6 +23,9 @@ void RegisterFeelTypes(TypeRegistry& r) {
   r.Register<SlowMotion>("SlowMotion");
   r.Register<CameraZoom>("CameraZoom");
   r.Register<VibrationActivator>("VibrationActivator");
+  r.Register<GameSounds>("GameSounds");
+  r.Register<PlayerHurtSound>("PlayerHurtSound");
+  r.Register<ConeAlarmSound>("ConeAlarmSound");
 }
 
 }  // namespace rd

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_source.h"
 #include "platform/core/registry.h"
 #include "platform/log/log.h"
 #include "platform/tween/tween_system.h"
@@ -212,7 +214,11 @@ class TrapTouchTest : public testing_physics::PhysicsTest {
     trap->_canTakeDamage = MaskOf(kPlayer);
     trap->_enableMoves = false;
     trap->_enableRotations = false;
+    auto* zap = o->AddComponent<SoundSource>();
+    zap->clip = "trap";
+    trap->_damageSFX = zap;
   }
+  size_t Zaps() { return world.Service<Audio>().CountOf("trap"); }
   Health* Body(int layer, Vec3 at = {0, 0.5f, -3}) {
     SceneObject* o = Object("Runner", at, layer);
     AddSphere(o, 0.3f);
@@ -241,9 +247,11 @@ TEST_F(TrapTouchTest, EachEntryOfABodyOnTheMaskHurtsItOnceAndIsLogged) {
   EXPECT_EQ(player->HP(), 90);
   ASSERT_EQ(log.info.size(), 1u);
   EXPECT_EQ(log.info[0], "[TRAP: Damage]  Spikes damage");
+  EXPECT_EQ(Zaps(), 1u);
   Sweep(0, -3);
   Sweep(-3, 0);
   EXPECT_EQ(player->HP(), 80) << "a new entry hurts again";
+  EXPECT_EQ(Zaps(), 2u);
 }
 
 TEST_F(TrapTouchTest, ABodyOutsideTheMaskIsNotHurtNorLogged) {
@@ -253,6 +261,7 @@ TEST_F(TrapTouchTest, ABodyOutsideTheMaskIsNotHurtNorLogged) {
   Sweep(-3, 0);
   EXPECT_EQ(enemy->HP(), 100);
   EXPECT_TRUE(log.info.empty());
+  EXPECT_EQ(Zaps(), 0u);
 }
 
 TEST_F(TrapTouchTest, ADeadPlayerTakesNoFurtherDamageAndDiesOnce) {
@@ -266,6 +275,7 @@ TEST_F(TrapTouchTest, ADeadPlayerTakesNoFurtherDamageAndDiesOnce) {
   Sweep(0, -3);
   Sweep(-3, 0);
   EXPECT_EQ(deaths, 1) << "no second death, no second loss";
+  EXPECT_EQ(Zaps(), 1u) << "a dead body is not hurt, so not zapped";
   EXPECT_EQ(player->HP(), 0);
 }
 
