@@ -5,6 +5,9 @@
 #include "enemies/enemy_provider.h"
 #include "levels/required_reference.h"
 #include "platform/anim/animator.h"
+#include "platform/camera/camera.h"
+#include "platform/camera/camera_brain.h"
+#include "platform/camera/virtual_camera.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -13,15 +16,66 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/tween/tween_system.h"
 #include "platform/ui/joystick.h"
+#include "player/dash_behaviour.h"
 #include "player/sling_dash_line.h"
 
 namespace rd {
 
 const int SlingBehaviour::Stretch = Animator::StringToHash("Stretch");
 
-void SlingBehaviour::OnCreate() { _selfTransform = &transform(); }
+namespace {
+// The stick's x: the flat forward turned a quarter to the right about world up.
+Vec3 RightOf(const Vec3& forward) { return {forward.z, 0, -forward.x}; }
+}  // namespace
+
+void SlingBehaviour::OnCreate() {
+  _selfTransform = &transform();
+  dashMode_ = GetComponent<DashBehaviour>();
+}
 
 Vec3 SlingBehaviour::PlayerPosition() const { return _selfTransform->position(); }
+
+bool SlingBehaviour::IsAiming() const {
+  const Joystick* joystick = _joystick.get();
+  return isActiveAndEnabled() && _rotateToInput && joystick && joystick->held();
+}
+
+Vec3 SlingBehaviour::CameraForward() const {
+  // The live virtual camera's pose carries no shake, so a hit's shake does not jolt the aim.
+  const Transform* view = nullptr;
+  if (const CameraBrain* brain = world().FindService<CameraBrain>())
+    if (VirtualCamera* live = brain->live()) view = &live->transform();
+  if (!view)
+    if (Camera* main = Camera::Main(world())) view = &main->transform();
+  if (!view) return {0, 0, 1};
+  Vec3 flat = ProjectOnPlane(view->forward(), kUp);
+  // A camera looking straight down has the top of the screen along its own up.
+  if (glm::length(flat) < 1e-4f) flat = ProjectOnPlane(view->up(), kUp);
+  return glm::length(flat) < 1e-4f ? Vec3{0, 0, 1} : glm::normalize(flat);
+}
+
+Vec3 SlingBehaviour::AimForward() const { return IsAiming() ? aimForward_ : CameraForward(); }
+
+Vec2 SlingBehaviour::StickFor(const Vec3& way) const {
+  const Vec3 forward = AimForward();
+  const Vec2 stick(glm::dot(way, RightOf(forward)), glm::dot(way, forward));
+  return glm::length(stick) > 0 ? glm::normalize(stick) : Vec2{0};
+}
+
+void SlingBehaviour::ShowControls() {
+  SceneObject* controls = _controls.get();
+  if (!controls) return;
+  const bool shown = !dashMode_ || dashMode_->dashIsActive();
+  if (controls->activeSelf() != shown) controls->SetActive(shown);
+}
+
+// A stick switched off under the finger resets without a release: the aim is dropped, and
+// nothing is launched that the player did not let go of.
+void SlingBehaviour::CancelAim() {
+  _rotateToInput = false;
+  RequireReference(_inputLine, *this, "_inputLine").object().SetActive(false);
+  RequireReference(_animator, *this, "_animator").SetFloat(Stretch, 0);
+}
 
 void SlingBehaviour::OnActivate() {
   Joystick& joystick = RequireReference(_joystick, *this, "_joystick");
@@ -35,12 +89,15 @@ void SlingBehaviour::OnDeactivate() {
 }
 
 void SlingBehaviour::OnFrame() {
-  if (_onMoving) return;
+  ShowControls();
   const Joystick& joystick = RequireReference(_joystick, *this, "_joystick");
+  if (_rotateToInput && !joystick.held()) CancelAim();
+  if (_onMoving) return;
   const Vec2 input = joystick.direction();
   const Vec3 position = PlayerPosition();
 
-  const Vec3 target = position + Vec3(input.x * _maxDistance, 0, input.y * _maxDistance) + 0.1f * kUp;
+  const Vec3 forward = AimForward();
+  const Vec3 target = position + (input.x * RightOf(forward) + input.y * forward) * _maxDistance + 0.1f * kUp;
   const float follow = std::clamp(world().clock().realStep * _smoothness, 0.0f, 1.0f);
   _endPosition = glm::mix(_endPosition, target, follow);
 
@@ -73,11 +130,15 @@ void SlingBehaviour::OnFrame() {
     _hasHit = false;
     dashLine.object().SetActive(false);
   }
+  inputLine.SetDotsShown(!counted);
+  const bool launches = glm::distance(_endPosition, position) >= _deadZoneRadius;
+  inputLine.SetTint(launches ? _missColor : _deadZoneColor);
 
   RequireReference(_animator, *this, "_animator").SetFloat(Stretch, glm::length(input));
 }
 
 void SlingBehaviour::OnJoystickPressed() {
+  aimForward_ = CameraForward();
   _rotateToInput = true;
   RequireReference(_inputLine, *this, "_inputLine").object().SetActive(true);
 }
