@@ -7,11 +7,13 @@
 // body is tweened to the enemy found or else to the aim point at `_moveSpeed`, on the
 // physics step and in real time.
 //
-// The stick works on the screen: its x runs along the camera's right and its y along the
-// camera's forward, both laid flat, as the camera faced when the finger went down (without
-// a camera, along world x and z). The camera holds its heading while the stick is held
-// (RotateToPlayerView asks IsAiming), so a stick held still keeps pointing the same way on
-// screen while the player turns to it.
+// The stick works on the screen: the aim runs on the ground in the direction that, seen
+// through the main camera as it was when the finger went down, points where the stick
+// points (drag right, the aim goes right on the screen; drag up, it goes up the screen), and
+// a full deflection reaches `_maxDistance` whichever way. Without a camera the stick's x runs
+// along world x and its y along world z. The camera holds its heading while the stick is
+// held (RotateToPlayerView asks IsAiming), so a stick held still keeps pointing the same way
+// on screen while the player turns to it.
 //
 // One line shows where a release goes: the dash line when the ray has found an enemy (the
 // input line's dots step aside), else the input line, tinted `_missColor` once a release
@@ -91,10 +93,16 @@ class SlingBehaviour : public Behaviour {
 
   // The finger is on the stick and aiming.
   bool IsAiming() const;
-  // The flat world direction the stick's +y stands for: the camera's forward as it is now,
-  // or as it was when the held stick was pressed. Its right turn is the stick's +x.
-  Vec3 AimForward() const;
-  // The stick deflection (length 1) that aims along the flat world direction `way` now.
+  // The ground directions (not unit, not square to each other) whose screen images run along
+  // the stick's +x and +y: as the camera is now, or as it was when the held stick was pressed.
+  struct AimAxes {
+    Vec3 x{1, 0, 0};
+    Vec3 y{0, 0, 1};
+  };
+  AimAxes Axes() const;
+  // Where a stick deflection aims: the unit ground direction, zero for a stick at rest.
+  Vec3 AimDirection(Vec2 stick) const;
+  // The stick deflection (length 1) that aims along the ground direction `way` now.
   Vec2 StickFor(const Vec3& way) const;
 
   void OnCreate() override;
@@ -107,13 +115,13 @@ class SlingBehaviour : public Behaviour {
   void OnJoystickReleased();
   void Launch();
   Vec3 PlayerPosition() const;
-  Vec3 CameraForward() const;
+  AimAxes CameraAxes() const;
   void ShowControls();
   void CancelAim();
 
   Transform* _selfTransform = nullptr;
   Ref<DashBehaviour> dashMode_;
-  Vec3 aimForward_{0, 0, 1};
+  AimAxes aimAxes_;
   Connection pressed_;
   Connection released_;
 };
