@@ -201,12 +201,11 @@ void UiPass::Visit(SceneObject& o) {
         if (stick->held()) {
           Vec2 centre = stick->center() * scale_;
           float radius = stick->radius * scale_;
-          // A dark rim under each disc keeps the stick readable over a light floor or the sky.
-          Shape({centre - Vec2(radius), centre + Vec2(radius)}, UiShape::Circle, 0, {0, 0, 0, 0.3f});
-          Shape({centre - Vec2(radius * 0.95f), centre + Vec2(radius * 0.95f)}, UiShape::Circle, 0, {1, 1, 1, 0.22f});
+          // A shaded base and a white knob with a dark rim read over any floor, wall or sky.
+          Shape({centre - Vec2(radius), centre + Vec2(radius)}, UiShape::Circle, 0, {0, 0, 0, 0.28f});
           Vec2 knob = centre + stick->direction() * radius;
           Shape({knob - Vec2(radius * 0.43f), knob + Vec2(radius * 0.43f)}, UiShape::Circle, 0, {0, 0, 0, 0.35f});
-          Shape({knob - Vec2(radius * 0.4f), knob + Vec2(radius * 0.4f)}, UiShape::Circle, 0, {1, 1, 1, 0.85f});
+          Shape({knob - Vec2(radius * 0.4f), knob + Vec2(radius * 0.4f)}, UiShape::Circle, 0, {1, 1, 1, 0.9f});
         }
       } else if (auto* text = dynamic_cast<Text*>(c)) {
         Label(r, text->text, text->fontSize, text->alignment, text->color);
