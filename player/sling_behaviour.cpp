@@ -27,9 +27,7 @@ namespace {
 Vec3 RightOf(const Vec3& forward) { return {forward.z, 0, -forward.x}; }
 }  // namespace
 
-void SlingBehaviour::OnCreate() {
-  _selfTransform = &transform();
-}
+void SlingBehaviour::OnCreate() { _selfTransform = &transform(); }
 
 Vec3 SlingBehaviour::PlayerPosition() const { return _selfTransform->position(); }
 
@@ -39,9 +37,9 @@ bool SlingBehaviour::IsAiming() const {
 }
 
 // Short steps along the camera's flat right R and forward F show on the screen as the pixel
-// steps sR and sF from the player; a ground step aR + bF shows as a·sR + b·sF, so the stick's axes are the
-// columns of the inverse of [sR sF], laid back on R and F. A straight ground line stays
-// straight on the screen, so the whole aim line runs the stick's way, not just its start.
+// steps sR and sF from the player; a ground step aR + bF shows as a·sR + b·sF, so the
+// stick's axes are the columns of the inverse of [sR sF], laid back on R and F. A straight
+// ground line stays straight on the screen, so the whole aim line runs the stick's way.
 SlingBehaviour::AimAxes SlingBehaviour::CameraAxes() const {
   const Camera* camera = Camera::Main(world());
   if (!camera) return {};
