@@ -40,7 +40,10 @@ Task<void> FieldOfView::FindTargetsWithDelay() {
   }
 }
 
-void FieldOfView::OnLateFrame() { DrawFieldOfView(); }
+void FieldOfView::OnLateFrame() {
+  DrawFieldOfView();
+  ShowSeeing();
+}
 
 Vec3 FieldOfView::DirFromAngle(float angleInDegrees, bool angleIsGlobal) const {
   if (!angleIsGlobal) angleInDegrees += transform().eulerAngles().y;
@@ -146,6 +149,17 @@ void FieldOfView::BuildMesh() {
   viewMesh.RecalculateNormals();
   // The renderer keeps its own copy (one per frame, the size of the fan).
   if (MeshRenderer* filter = viewMeshFilter.get()) filter->SetMesh(viewMesh);
+}
+
+// A player caught in the cone sees it turn red at once, and calm again as it slips out.
+void FieldOfView::ShowSeeing() {
+  MeshRenderer* fan = viewMeshFilter.get();
+  if (!fan) return;
+  if (calmOf_.get() != fan) {
+    calmOf_ = fan;
+    calmColor_ = fan->color;
+  }
+  fan->color = visibleTargets.empty() ? calmColor_ : seeingColor;
 }
 
 }  // namespace rd

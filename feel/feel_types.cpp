@@ -3,6 +3,7 @@
 #include "feel/camera_selector.h"
 #include "feel/camera_shake_provider.h"
 #include "feel/camera_zoom.h"
+#include "feel/damage_feedback.h"
 #include "feel/haptic_feedback.h"
 #include "feel/look_at_camera.h"
 #include "feel/rotate_to_player_view.h"
@@ -26,6 +27,7 @@ void RegisterFeelTypes(TypeRegistry& r) {
   r.Register<GameSounds>("GameSounds");
   r.Register<PlayerHurtSound>("PlayerHurtSound");
   r.Register<ConeAlarmSound>("ConeAlarmSound");
+  r.Register<DamageFeedback>("DamageFeedback");
 }
 
 }  // namespace rd

@@ -318,5 +318,23 @@ TEST_F(DamagePlayerOnFovTest, AnUnseenPlayerIsNotHurt) {
   EXPECT_EQ(health->HP(), 100);
 }
 
+TEST_F(FieldOfViewTest, TheFanTurnsRedWhileItSeesATargetAndCalmsWhenItNoLongerDoes) {
+  FieldOfView* fov = Cone();
+  MeshRenderer& fan = *fov->viewMeshFilter;
+  const Color calm{1, 0.85f, 0.2f, 0.35f};
+  fan.color = calm;
+  Rigidbody* target = Target({0, 0, 4});
+  SceneObject* wall = Wall();
+  Frames(3);
+  EXPECT_EQ(fan.color, calm) << "the target hides behind the wall";
+  wall->SetActive(false);
+  Frames(1);
+  ASSERT_FALSE(fov->visibleTargets.empty());
+  EXPECT_EQ(fan.color, fov->seeingColor);
+  target->object().SetActive(false);
+  Frames(1);
+  EXPECT_EQ(fan.color, calm) << "gone from the cone";
+}
+
 }  // namespace
 }  // namespace rd

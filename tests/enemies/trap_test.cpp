@@ -9,6 +9,8 @@
 #include "platform/audio/sound_source.h"
 #include "platform/core/registry.h"
 #include "platform/log/log.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/tween/tween_system.h"
 #include "player/health.h"
 #include "tests/platform/physics/physics_fixture.h"
@@ -277,6 +279,28 @@ TEST_F(TrapTouchTest, ADeadPlayerTakesNoFurtherDamageAndDiesOnce) {
   EXPECT_EQ(deaths, 1) << "no second death, no second loss";
   EXPECT_EQ(Zaps(), 1u) << "a dead body is not hurt, so not zapped";
   EXPECT_EQ(player->HP(), 0);
+}
+
+TEST_F(TrapTouchTest, AHurtFlashesTheTrapForAMomentAndOnlyAHurtDoes) {
+  MeshRenderer* blade = trap->object().AddComponent<MeshRenderer>();
+  blade->color = Color{0.8f, 0.1f, 0.1f, 1};
+  LineRenderer* beam = Object("Beam", {0, 0, 0}, 0, &trap->object())->AddComponent<LineRenderer>();
+  beam->color = Color{1, 0, 0, 1};
+  auto lit = [&] { return blade->drawnColor() == trap->_flashColor && beam->color == trap->_flashColor; };
+  auto calm = [&] { return blade->drawnColor() == Color{0.8f, 0.1f, 0.1f, 1} && beam->color == Color{1, 0, 0, 1}; };
+  Body(kEnemy, {2, 0.5f, -3});
+  Frames(1);
+  bodies.back()->MovePosition({0, 0.5f, 0});
+  Frames(2);
+  EXPECT_TRUE(calm()) << "a body outside the mask is not hurt, so nothing flashes";
+  Body(kPlayer);
+  Frames(1);
+  Sweep(-3, -0.6f);
+  EXPECT_TRUE(lit()) << "the frame it hurts";
+  Frames(5);  // 0.1 s
+  EXPECT_TRUE(lit());
+  Frames(6);  // past 0.2 s of real time
+  EXPECT_TRUE(calm());
 }
 
 }  // namespace

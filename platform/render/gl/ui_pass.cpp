@@ -283,9 +283,11 @@ void UiPass::Visit(SceneObject& o) {
         if (stick->held()) {
           Vec2 centre = stick->center() * scale_;
           float radius = stick->radius * scale_;
-          Shape({centre - Vec2(radius), centre + Vec2(radius)}, UiShape::Circle, 0, {1, 1, 1, 0.22f});
+          // A shaded base and a white knob with a dark rim read over any floor, wall or sky.
+          Shape({centre - Vec2(radius), centre + Vec2(radius)}, UiShape::Circle, 0, {0, 0, 0, 0.28f});
           Vec2 knob = centre + stick->direction() * radius;
-          Shape({knob - Vec2(radius * 0.4f), knob + Vec2(radius * 0.4f)}, UiShape::Circle, 0, {1, 1, 1, 0.7f});
+          Shape({knob - Vec2(radius * 0.43f), knob + Vec2(radius * 0.43f)}, UiShape::Circle, 0, {0, 0, 0, 0.35f});
+          Shape({knob - Vec2(radius * 0.4f), knob + Vec2(radius * 0.4f)}, UiShape::Circle, 0, {1, 1, 1, 0.9f});
         }
       } else if (auto* row = dynamic_cast<IconRow*>(c)) {
         Icons(r, *row);
