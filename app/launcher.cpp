@@ -134,6 +134,8 @@ void DeclareOptions(CLI::App& app, Options& o) {
 
 }  // namespace
 
+std::string DefaultContentFolder(const char* argv0) { return FindContentFolder(argv0); }
+
 std::string Usage() {
   Options o;
   CLI::App app{"ragdash: a 3D action game for phones, on the desktop or headless", "ragdash"};

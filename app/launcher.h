@@ -38,4 +38,7 @@ std::string Usage();
 // Runs the game until it quits; returns the process exit code.
 int Run(const Options& options);
 
+// The content folder a run without --content uses (argv0: the executable, may be null).
+std::string DefaultContentFolder(const char* argv0);
+
 }  // namespace rd::app

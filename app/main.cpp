@@ -1,8 +1,10 @@
 #include <cstdio>
 
 #include "app/launcher.h"
+#include "app/tools/tools.h"
 
 int main(int argc, char** argv) {
+  if (const auto code = rd::app::tools::RunTool(argc, argv)) return *code;
   rd::app::Options options;
   if (auto error = rd::app::ParseArgs(argc, argv, options)) {
     std::fprintf(stderr, "ragdash: %s\n(ragdash --help lists the flags)\n", error->c_str());
