@@ -6,6 +6,7 @@
 
 #include "app/launcher.h"
 #include "app/tools/lint.h"
+#include "app/tools/map.h"
 #include "app/tools/report.h"
 
 namespace rd::app::tools {
@@ -14,6 +15,7 @@ std::optional<int> RunTool(int argc, const char* const* argv) {
   if (argc < 2) return std::nullopt;
   const std::string_view name = argv[1];
   if (name == "lint") return Lint(argc, argv, stdout, stderr);
+  if (name == "map") return MapCommand(argc, argv, stdout, stderr);
   if (name == "report") return ReportCommand(argc, argv, stdout, stderr);
   return std::nullopt;
 }
