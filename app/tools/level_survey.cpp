@@ -317,7 +317,10 @@ LevelSurvey Survey(const LoadedScene& scene, const std::string& relativeFile, co
   }
 
   Vec3& hitOffset = s.hitOffset;
-  if (const std::vector<DashBehaviour*> dashers = AllBelow<DashBehaviour>(scene); !dashers.empty()) {
+  std::vector<DashBehaviour*> dashers = AllBelow<DashBehaviour>(scene);
+  // A sling player carries a dash that stays off: its launches are aimed, not chained.
+  std::erase_if(dashers, [](const DashBehaviour* d) { return !d->enabled(); });
+  if (!dashers.empty()) {
     const DashBehaviour& dash = *dashers.front();
     s.hasDasher = true;
     s.dashDistance = dash.DashDistance();

@@ -104,7 +104,7 @@ struct LevelSurvey {
   std::string file;  // the scene file, relative to the content folder
   std::string name;
   bool isLevel = false;  // has a LevelSectorsProvider
-  bool hasDasher = false;
+  bool hasDasher = false;  // an enabled dash player: the chain is followed (not in sling levels)
   float dashDistance = 0;
   bool constantDistance = true;
   float playerRadius = 0.5f;
