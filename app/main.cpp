@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/launcher.h"
+#include "app/tools/replay.h"
 #include "app/tools/tools.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     std::fputs(rd::app::Usage().c_str(), stdout);
     return rd::app::kOk;
   }
+  if (const auto code = rd::app::tools::PrepareReplay(options, argv[0])) return *code;
   return rd::app::Run(options);
 }
