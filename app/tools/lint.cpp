@@ -1,6 +1,7 @@
 #include "app/tools/lint.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -148,7 +149,7 @@ std::vector<Finding> LintLevel(const LevelSurvey& s, const std::string& contentF
         why = "no dash of the chain enters its trigger volume";
       add(true, "unreachable", t.object,
           "target cannot be reached by dashing from the start of " + SectorName(s, t.sector) +
-              " (dashes of " + std::to_string(s.dashDistance).substr(0, 4) + " at the nearest live target): " + why);
+              fmt::format(" (dashes of {:g} at the nearest live target): ", s.dashDistance) + why);
     }
 
   const auto inSolid = [&](const SceneObject* object, const Vec3& at, const char* what) {
