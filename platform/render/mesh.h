@@ -19,6 +19,10 @@ namespace rd {
 enum class MeshKind : int32_t { Box, Sphere, Capsule, Cylinder, Plane, Quad, Custom };
 inline constexpr int kPrimitiveCount = 6;  // the kinds before Custom
 
+// A surface pattern drawn over a renderer's colour: none, a thin grid of lines, or a soft
+// checker of two shades.
+enum class MeshPattern : int32_t { None, Grid, Checker };
+
 struct Mesh {
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;  // one per vertex; RecalculateNormals fills them
@@ -53,6 +57,14 @@ struct EnumNames<MeshKind> {
       {MeshKind::Plane, "plane"},
       {MeshKind::Quad, "quad"},
       {MeshKind::Custom, "custom"},
+  }};
+};
+template <>
+struct EnumNames<MeshPattern> {
+  static constexpr std::array<std::pair<MeshPattern, std::string_view>, 3> values{{
+      {MeshPattern::None, "none"},
+      {MeshPattern::Grid, "grid"},
+      {MeshPattern::Checker, "checker"},
   }};
 };
 }  // namespace rd::json

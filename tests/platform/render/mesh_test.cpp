@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/render/mesh_renderer.h"
+#include "tests/platform/render/allocation_counter.h"
 
 namespace rd {
 namespace {
@@ -67,6 +68,47 @@ TEST(MeshTest, RecalculatedNormalsOfACodeBuiltFanSkipBadIndices) {
   EXPECT_EQ(mr.meshVersion(), 1u);
   mr.mesh = MeshKind::Box;
   EXPECT_EQ(&mr.drawnMesh(), &Primitive(MeshKind::Box));
+}
+
+// A mesh rebuilt every frame (a sweeping cone) is copied into the renderer's own storage:
+// once it has held the largest fan, updates allocate nothing, and only a real change bumps
+// the version the drawing side uploads on.
+TEST(MeshTest, UpdateMeshReusesTheRenderersStorageAndSkipsAnUnchangedMesh) {
+  auto fan = [](int rays, float radius) {
+    Mesh m;
+    m.vertices.push_back(Vec3(0));
+    for (int i = 0; i < rays; ++i) m.vertices.push_back({std::sin(0.1f * i) * radius, 0, std::cos(0.1f * i) * radius});
+    for (uint32_t i = 0; i + 1 < static_cast<uint32_t>(rays); ++i) m.triangles.insert(m.triangles.end(), {0, i + 1, i + 2});
+    m.uvs.assign(m.vertices.size(), Vec2(0.5f));
+    m.RecalculateNormals();
+    return m;
+  };
+  const Mesh big = fan(12, 5), small = fan(7, 4), other = fan(7, 3);
+  MeshRenderer mr;
+  mr.UpdateMesh(big);
+  EXPECT_EQ(mr.mesh, MeshKind::Custom);
+  EXPECT_EQ(mr.meshVersion(), 1u);
+  const Mesh* storage = &mr.drawnMesh();
+  const Vec3* vertices = mr.drawnMesh().vertices.data();
+
+  test::AllocationCounter allocations;
+  mr.UpdateMesh(small);
+  mr.UpdateMesh(other);
+  mr.UpdateMesh(big);
+  EXPECT_EQ(allocations.count(), 0u) << "an update within the storage it has allocated";
+  EXPECT_EQ(&mr.drawnMesh(), storage);
+  EXPECT_EQ(mr.drawnMesh().vertices.data(), vertices);
+  EXPECT_EQ(mr.meshVersion(), 4u);
+  EXPECT_EQ(mr.drawnMesh().vertices, big.vertices);
+  EXPECT_EQ(mr.drawnMesh().triangles, big.triangles);
+
+  mr.UpdateMesh(big);
+  EXPECT_EQ(mr.meshVersion(), 4u) << "the same mesh again is no change";
+  Mesh noNormals = small;
+  noNormals.normals.clear();
+  mr.UpdateMesh(noNormals);
+  EXPECT_EQ(mr.meshVersion(), 5u);
+  EXPECT_EQ(mr.drawnMesh().normals.size(), small.vertices.size()) << "normals recomputed when the mesh has none";
 }
 
 }  // namespace
