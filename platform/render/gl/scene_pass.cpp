@@ -62,7 +62,7 @@ uniform sampler2DShadow u_shadow;
 uniform float u_shadowTexel;
 out vec4 o_color;
 float Shadow(float ndl) {
-  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  vec3 p = v_light.xyz * 0.5 + 0.5;  // the light's projection is orthographic: w is 1
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float z = p.z - (0.0015 + 0.003 * (1.0 - ndl));
   float o = 0.8 * u_shadowTexel;
@@ -134,10 +134,14 @@ const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The sky is drawn over the part of the screen above the horizon only (below it the
+// gradient is the horizon colour the frame is cleared to): a fan of up to five corners
+// worked out on the CPU.
 const char* kSkyVertex = R"(#version 330 core
+uniform vec2 u_corners[6];
 out vec2 v_ndc;
 void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vec2 p = u_corners[gl_VertexID];
   v_ndc = p;
   gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -239,7 +243,7 @@ bool ScenePass::Init(Counters& c, std::string* error) {
   shadowSize_ = Look{}.shadowMapSize;
   shadowTex_ = NewTexture(c);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -442,19 +446,39 @@ void ScenePass::DrawCustom(bool shadowPass, bool unlit, bool transparent, Counte
   }
 }
 
-// Drawn after the opaque meshes at the far plane, so it shades only the pixels they leave.
+// Drawn after the opaque meshes at the far plane, so it shades only the pixels they leave,
+// and only above the horizon.
 void ScenePass::DrawSky(const View& view, const Look& look, Counters& c) {
+  const glm::mat4 inv = glm::inverse(view.viewProj);
+  // A view ray through NDC (x, y) points up where far.y - eye.y * far.w > 0, far being the
+  // far-plane point; that is linear in x and y, so the part of the screen above the horizon
+  // is the screen square clipped by one line.
+  auto above = [&](glm::vec2 p) {
+    glm::vec4 far = inv * glm::vec4(p, 1, 1);
+    return (far.y - view.eye.y * far.w) * (far.w < 0 ? -1.0f : 1.0f);
+  };
+  const glm::vec2 square[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  std::array<glm::vec2, 6> fan{};
+  int n = 0;
+  for (int i = 0; i < 4; ++i) {
+    glm::vec2 a = square[i], b = square[(i + 1) % 4];
+    float la = above(a), lb = above(b);
+    if (la >= 0) fan[static_cast<size_t>(n++)] = a;
+    if ((la >= 0) != (lb >= 0)) fan[static_cast<size_t>(n++)] = a + (b - a) * (la / (la - lb));
+  }
+  if (n < 3) return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glUseProgram(sky_);
-  SetMat(sky_, "u_invViewProj", glm::inverse(view.viewProj));
+  SetMat(sky_, "u_invViewProj", inv);
+  glUniform2fv(glGetUniformLocation(sky_, "u_corners"), n, &fan[0].x);
   SetVec3(sky_, "u_eye", view.eye);
   SetVec3(sky_, "u_zenith", look.skyZenith);
   SetVec3(sky_, "u_horizon", look.skyHorizon);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, n);
   ++c.drawCalls;
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
