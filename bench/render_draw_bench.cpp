@@ -7,6 +7,10 @@
 // rasterisation; run with LP_NUM_THREADS=1 for one thread) and reported as a ratio, beside
 // the draw calls, GL objects and heap allocations of a steady frame's draw (all but the
 // first should be 0) and the simulation time of the same frames.
+//
+// `--check` (run by make test) counts instead the allocations of the level with sweeping
+// vision cones (build index 8): each cone's own work per frame (its search and its fan) and
+// the draw of its frames, both 0 once the fans have reached their largest size.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -23,6 +27,8 @@
 #include <vector>
 
 #include "app/front_end.h"
+#include "bench/bench_main.h"
+#include "enemies/field_of_view.h"
 #include "app/types.h"
 #include "platform/camera/camera.h"
 #include "platform/core/paths.h"
@@ -52,6 +58,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kHeaviestLevel = 3;
+constexpr int kConeLevel = 8;
 
 size_t Drawables(rd::World& world) {
   std::vector<rd::MeshRenderer*> meshes;
@@ -242,4 +249,64 @@ void BM_DrawHeaviestLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawHeaviestLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The cone level played for one sweep (a watcher turns one way and back in 4.8 s), then
+// counted over one more: what the cones' own per-frame work allocates, and what the draw does.
+struct ConeLevelCounts {
+  long cones = -1, draw = -1;
+};
+
+const ConeLevelCounts& ConeLevel() {
+  static ConeLevelCounts counts = [] {
+    ConeLevelCounts n;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    rd::app::RegisterAllTypes();
+    const fs::path data = fs::temp_directory_path() / "ragdash_render_check";
+    fs::create_directories(data);
+    fs::remove(data / "save_data.json");
+    {
+      rd::World world;
+      std::string why;
+      auto front = rd::app::FrontEnd::Open(world, rd::WindowOptions{}, &why);
+      if (!front) {
+        std::printf("no offscreen GL (%s): the cone level's checks do not run\n", why.c_str());
+        n.cones = n.draw = 0;
+        return n;
+      }
+      Start(world, data, kConeLevel);
+      std::vector<rd::FieldOfView*> cones;
+      world.FindObjectsOfType(cones);
+      if (cones.empty()) std::printf("FAIL the cone level has no cone\n");
+      const int sweep = 288;  // one turn there and back, 4.8 s at 60 frames a second
+      for (int i = 0; i < sweep; ++i) {
+        world.Step(1.0 / 60);
+        front->DrawOnly();
+      }
+      n.cones = n.draw = 0;
+      for (int i = 0; i < sweep; ++i) {
+        world.Step(1.0 / 60);
+        long before = g_allocations.load();
+        for (rd::FieldOfView* c : cones) {
+          c->FindVisibleTargets();
+          c->DrawFieldOfView();
+        }
+        n.cones += g_allocations.load() - before;
+        before = g_allocations.load();
+        front->DrawOnly();
+        n.draw += g_allocations.load() - before;
+      }
+      if (cones.empty()) n.cones = -1;
+    }
+    fs::remove_all(data);
+    return n;
+  }();
+  return counts;
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  return rd::bench::BenchMain(argc, argv,
+                              {{"cone level, the cones' own work over a sweep", [] { return ConeLevel().cones; }},
+                               {"cone level, the draw over a sweep", [] { return ConeLevel().draw; }}});
+}
