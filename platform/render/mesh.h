@@ -41,6 +41,10 @@ struct Mesh {
 
 // The unit primitive of a kind (Custom: an empty mesh). Built once and shared.
 const Mesh& Primitive(MeshKind kind);
+// The same primitive with half the segments around and along (a quarter of the
+// triangles), for where it covers only a few pixels or shadow texels; boxes, planes and
+// quads are their own.
+const Mesh& CoarsePrimitive(MeshKind kind);
 
 }  // namespace rd
 

@@ -216,8 +216,8 @@ bool ScenePass::Init(Counters& c, std::string* error) {
   skyVao_ = NewVertexArray(c);
   instanceVbo_ = NewBuffer(c);
 
-  for (int k = 0; k < kPrimitiveCount; ++k) {
-    const Mesh& m = Primitive(static_cast<MeshKind>(k));
+  for (int k = 0; k < kMeshes; ++k) {
+    const Mesh& m = k < kPrimitiveCount ? Primitive(static_cast<MeshKind>(k)) : CoarsePrimitive(static_cast<MeshKind>(k - kPrimitiveCount));
     PrimitiveBuffers& b = primitives_[static_cast<size_t>(k)];
     b.vao = NewVertexArray(c);
     b.vbo = NewBuffer(c);
@@ -341,6 +341,11 @@ ScenePass::CustomEntry& ScenePass::CustomFor(MeshRenderer& r, Counters& c) {
   return *entry;
 }
 
+// Below this size (radius in shadow texels) a curved primitive's coarse form casts the same
+// shadow: its facets are under a texel, and the filter spreads two. On screen the fine form
+// stays: a coarse head of 20 pixels already shows its facets.
+constexpr float kCoarseBelowTexels = 8;
+
 void ScenePass::Collect(World& world, Counters& c) {
   for (auto& b : batches_) b.clear();
   customDraws_.clear();
@@ -367,13 +372,15 @@ void ScenePass::Collect(World& world, Counters& c) {
     const int kind = static_cast<int>(r->mesh);
     if (kind < 0 || kind >= kPrimitiveCount) continue;
     const float radius = WorldRadius(m, primitives_[static_cast<size_t>(kind)].radius);
+    const bool curved = r->mesh == MeshKind::Sphere || r->mesh == MeshKind::Capsule || r->mesh == MeshKind::Cylinder;
     Instance* filled = nullptr;
     if (SphereInside(viewPlanes_, centre, radius)) {
       filled = &batches_[static_cast<size_t>(Key(kind, r->unlit, transparent))].emplace_back();
       FillInstance(*r, m, *filled);
     }
     if (casts && SphereInside(lightPlanes_, centre, radius)) {
-      Instance& s = batches_[static_cast<size_t>(ShadowKey(kind))].emplace_back();
+      const bool coarse = curved && radius < kCoarseBelowTexels * shadowTexel_;
+      Instance& s = batches_[static_cast<size_t>(ShadowKey(coarse ? kind + kPrimitiveCount : kind))].emplace_back();
       if (filled)
         s = *filled;
       else
@@ -405,7 +412,10 @@ void ScenePass::SetInstanceAttributes(size_t offset) {
 }
 
 void ScenePass::DrawBatches(bool unlit, bool transparent, Counters& c) {
-  for (int kind = 0; kind < kPrimitiveCount; ++kind) {
+  // Boxes last: the floor and the walls are boxes, and what stands on them is then already
+  // in the depth buffer to hide the floor's pixels under it.
+  for (int i = 0; i < kMeshes; ++i) {
+    const int kind = kMeshes - 1 - i;
     const size_t key = static_cast<size_t>(Key(kind, unlit, transparent));
     const auto& list = batches_[key];
     if (list.empty()) continue;
@@ -419,7 +429,7 @@ void ScenePass::DrawBatches(bool unlit, bool transparent, Counters& c) {
 }
 
 void ScenePass::DrawShadowBatches(Counters& c) {
-  for (int kind = 0; kind < kPrimitiveCount; ++kind) {
+  for (int kind = 0; kind < kMeshes; ++kind) {
     const size_t key = static_cast<size_t>(ShadowKey(kind));
     const auto& list = batches_[key];
     if (list.empty()) continue;
@@ -519,7 +529,21 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   viewPlanes_ = FrustumPlanes(view.viewProj);
   lightPlanes_ = FrustumPlanes(lightViewProj_);
 
+  shadowTexel_ = texel;
   Collect(world, c);
+  // Opaque near to far, so nearer surfaces hide farther ones before they are shaded;
+  // transparent far to near, so they blend over what is behind them.
+  auto depth = [&](const Instance& i) {
+    return (i.model[12] - view.eye.x) * view.forward.x + (i.model[13] - view.eye.y) * view.forward.y +
+           (i.model[14] - view.eye.z) * view.forward.z;
+  };
+  for (int kind = 0; kind < kMeshes; ++kind)
+    for (int unlit = 0; unlit < 2; ++unlit) {
+      auto& opaque = batches_[static_cast<size_t>(Key(kind, unlit, false))];
+      std::sort(opaque.begin(), opaque.end(), [&](const Instance& a, const Instance& b) { return depth(a) < depth(b); });
+      auto& blended = batches_[static_cast<size_t>(Key(kind, unlit, true))];
+      std::sort(blended.begin(), blended.end(), [&](const Instance& a, const Instance& b) { return depth(a) > depth(b); });
+    }
   UploadInstances();
   size_t drawn = customDraws_.size();
   for (int k = 0; k < kColourBatches; ++k) drawn += batches_[static_cast<size_t>(k)].size();

@@ -63,7 +63,9 @@ class ScenePass {
   };
   // Colour batches: unlit × transparent per primitive; then one shadow batch per primitive.
   static constexpr int kVariants = 4;
-  static constexpr int kColourBatches = kPrimitiveCount * kVariants;
+  // Each primitive, then its coarse form (cast where it covers few shadow texels).
+  static constexpr int kMeshes = 2 * kPrimitiveCount;
+  static constexpr int kColourBatches = kMeshes * kVariants;
   static int Key(int kind, bool unlit, bool transparent) { return kind * kVariants + (unlit ? 2 : 0) + (transparent ? 1 : 0); }
   static int ShadowKey(int kind) { return kColourBatches + kind; }
 
@@ -83,9 +85,9 @@ class ScenePass {
   size_t instanceCapacity_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
-  std::array<PrimitiveBuffers, kPrimitiveCount> primitives_{};
-  std::array<std::vector<Instance>, kColourBatches + kPrimitiveCount> batches_;
-  std::array<size_t, kColourBatches + kPrimitiveCount> batchOffset_{};
+  std::array<PrimitiveBuffers, kMeshes> primitives_{};
+  std::array<std::vector<Instance>, kColourBatches + kMeshes> batches_;
+  std::array<size_t, kColourBatches + kMeshes> batchOffset_{};
   std::vector<Instance> packed_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<uint32_t> safeIndices_;  // a code-built mesh's triangles without those out of range
@@ -97,6 +99,7 @@ class ScenePass {
   std::vector<CustomDraw> customDraws_;
   std::vector<std::unique_ptr<CustomEntry>> custom_;
   glm::mat4 lightViewProj_{1};
+  float shadowTexel_ = 1;  // metres
   // Culling planes (xyz normal pointing inside, w offset) of the view and of the light's box.
   std::array<glm::vec4, 6> viewPlanes_{}, lightPlanes_{};
 };

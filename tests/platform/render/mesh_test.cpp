@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/mesh_renderer.h"
@@ -12,19 +13,27 @@ namespace {
 
 // Every primitive is closed (or a flat sheet), unit sized and wound outward: each face
 // normal points away from the centre, which is what back-face culling and lighting rely on.
+// The coarse forms (cast into the shadow map) have the same extents with at most half the
+// triangles.
 TEST(MeshTest, PrimitivesAreWoundOutwardAndSizedAsTheirColliders) {
   struct Case {
     MeshKind kind;
     Vec3 halfExtent;
+    bool coarse = false;
   } cases[] = {
+      {MeshKind::Sphere, {0.5f, 0.5f, 0.5f}, true}, {MeshKind::Capsule, {0.5f, 1, 0.5f}, true},
+      {MeshKind::Cylinder, {0.5f, 1, 0.5f}, true},
       {MeshKind::Box, {0.5f, 0.5f, 0.5f}},    {MeshKind::Sphere, {0.5f, 0.5f, 0.5f}},
       {MeshKind::Capsule, {0.5f, 1, 0.5f}},   {MeshKind::Cylinder, {0.5f, 1, 0.5f}},
       {MeshKind::Plane, {5, 0, 5}},           {MeshKind::Quad, {0.5f, 0.5f, 0}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.kind));
-    const Mesh& m = Primitive(c.kind);
+    SCOPED_TRACE(static_cast<int>(c.kind) * 10 + c.coarse);
+    const Mesh& m = c.coarse ? CoarsePrimitive(c.kind) : Primitive(c.kind);
     ASSERT_FALSE(m.triangles.empty());
+    if (c.coarse) {
+      EXPECT_LE(m.triangles.size() * 2, Primitive(c.kind).triangles.size());
+    }
     ASSERT_EQ(m.normals.size(), m.vertices.size());
     ASSERT_EQ(m.uvs.size(), m.vertices.size());
     Vec3 lo(1e9f), hi(-1e9f);
@@ -40,7 +49,8 @@ TEST(MeshTest, PrimitivesAreWoundOutwardAndSizedAsTheirColliders) {
     for (size_t t = 0; t < m.triangles.size(); t += 3) {
       Vec3 a = m.vertices[m.triangles[t]], b = m.vertices[m.triangles[t + 1]], d = m.vertices[m.triangles[t + 2]];
       Vec3 face = glm::cross(d - a, b - a);
-      if (glm::length(face) < 1e-9f) continue;  // a pole's sliver
+      const float edge = std::max({glm::length(b - a), glm::length(d - a), glm::length(d - b)});
+      if (glm::length(face) < 1e-6f * edge * edge) continue;  // a pole's sliver
       Vec3 centre = (a + b + d) / 3.0f;
       Vec3 outward = c.kind == MeshKind::Plane ? Vec3(0, 1, 0) : c.kind == MeshKind::Quad ? Vec3(0, 0, -1) : centre;
       if (glm::dot(face, outward) <= 0) ++inward;
