@@ -134,7 +134,7 @@ const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// The sky is drawn over the part of the screen above the horizon only (below it the
+// The sky is drawn only over the screen above the horizon (below it the
 // gradient is the horizon colour the frame is cleared to): a fan of up to five corners
 // worked out on the CPU.
 const char* kSkyVertex = R"(#version 330 core
@@ -461,7 +461,7 @@ void ScenePass::DrawCustom(bool shadowPass, bool unlit, bool transparent, Counte
 void ScenePass::DrawSky(const View& view, const Look& look, Counters& c) {
   const glm::mat4 inv = glm::inverse(view.viewProj);
   // A view ray through NDC (x, y) points up where far.y - eye.y * far.w > 0, far being the
-  // far-plane point; that is linear in x and y, so the part of the screen above the horizon
+  // far-plane point; that is linear in x and y, so the screen above the horizon
   // is the screen square clipped by one line.
   auto above = [&](glm::vec2 p) {
     glm::vec4 far = inv * glm::vec4(p, 1, 1);
