@@ -23,7 +23,7 @@ Vec3 FieldOfView::viewPosition() const { return (_selfTransform ? *_selfTransfor
 void FieldOfView::OnFirstFrame() {
   _selfTransform = &transform();
   viewMesh = Mesh{};
-  if (MeshRenderer* filter = viewMeshFilter.get()) filter->SetMesh(viewMesh);
+  if (MeshRenderer* filter = viewMeshFilter.get()) filter->UpdateMesh(viewMesh);
   searching_ = StartRoutine(FindTargetsWithDelay());
 }
 
@@ -106,7 +106,7 @@ void FieldOfView::DrawFieldOfView() {
   if (stepCount <= 0) {
     errors_.Report(*this, kNoSteps, "viewAngle x meshResolution rounds to no ray; the cone draws nothing");
     viewMesh.Clear();
-    if (MeshRenderer* filter = viewMeshFilter.get()) filter->SetMesh(viewMesh);
+    if (MeshRenderer* filter = viewMeshFilter.get()) filter->UpdateMesh(viewMesh);
     return;
   }
   const float stepAngleSize = viewAngle / static_cast<float>(stepCount);
@@ -147,8 +147,8 @@ void FieldOfView::BuildMesh() {
     viewMesh.uvs.emplace_back(v.x / span + 0.5f, v.z / span + 0.5f);
   }
   viewMesh.RecalculateNormals();
-  // The renderer keeps its own copy (one per frame, the size of the fan).
-  if (MeshRenderer* filter = viewMeshFilter.get()) filter->SetMesh(viewMesh);
+  // The renderer keeps its own copy, in storage it keeps from frame to frame.
+  if (MeshRenderer* filter = viewMeshFilter.get()) filter->UpdateMesh(viewMesh);
 }
 
 // A player caught in the cone sees it turn red at once, and calm again as it slips out.
