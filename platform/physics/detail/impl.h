@@ -63,6 +63,7 @@ struct ColliderRec {
   BodyRec* body = nullptr;  // the body it is built into, if any
   // As built:
   ShapeDims dims;
+  ShapeDims made;  // what the Bullet shape was made with (FitShape resizes it since)
   Vec3 scale{1};  // the transform's lossy scale the dims were made for
   int layer = 0;
   bool trigger = false;
@@ -256,6 +257,10 @@ struct Impl {
   void Sync();
   void Resolve(ColliderRec* r);
   void BuildShape(ColliderRec* r);
+  // Resizes the built shape to `d` in place, when it stays the same kind of shape.
+  bool FitShape(ColliderRec* r, const ShapeDims& d);
+  // A body's colliders changed size only: fitted in place, its centre of mass moved.
+  void Refit(BodyRec* b, const Pose& pivot, const Vec3& lossyScale);
   void BuildStatic(ColliderRec* r);
   void BuildBody(BodyRec* b);
   void BuildJoint(JointRec* j);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
@@ -143,13 +144,18 @@ void Impl::PlaceStatic(ColliderRec* r, const Transform& t) {
   const Transform::WorldState state = t.worldState();
   if (state.version == r->seen) return;
   r->seen = state.version;
+  bool resized = false;
   if (!Rescaled(r, state.lossyScale)) {
-    Invalidate(r);
-    return;
+    if (!FitShape(r, r->collider->Dims(glm::abs(state.lossyScale)))) {
+      Invalidate(r);
+      return;
+    }
+    r->scale = state.lossyScale;
+    resized = true;
   }
   ++placed.statics;
   const Pose w = ShapeFrame(*r->collider);
-  if (w.position == r->world.position && w.rotation == r->world.rotation) return;
+  if (!resized && w.position == r->world.position && w.rotation == r->world.rotation) return;
   r->world = w;
   r->object->setWorldTransform(ToBt(w));
   r->object->setInterpolationWorldTransform(r->object->getWorldTransform());
@@ -175,27 +181,39 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
     return;
   }
   // A collider's scale only when its transform changed (the body's own colliders share the
-  // body's transform).
+  // body's transform). A shape that keeps its kind is fitted in place (an idle pose breathes
+  // the torso's scale every step); the body is rebuilt only when one cannot be.
+  bool resized = false;
   for (size_t k = 0; k < b->solids.size() + b->triggers.size(); ++k) {
     ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
-    bool stale = false;
-    if (r->onBodyObject)
-      stale = changed && !Rescaled(r, state.lossyScale);
-    else if (const Transform::WorldState own = r->transform->worldState(); own.version != r->seen)
-      stale = !Rescaled(r, own.lossyScale);
-    if (stale) {
+    Vec3 scale;
+    if (r->onBodyObject) {
+      if (!changed) continue;
+      scale = state.lossyScale;
+    } else if (const Transform::WorldState own = r->transform->worldState(); own.version != r->seen) {
+      scale = own.lossyScale;
+    } else {
+      continue;
+    }
+    if (Rescaled(r, scale)) continue;
+    if (!FitShape(r, r->collider->Dims(glm::abs(scale)))) {
       Invalidate(b);
       return;
     }
+    r->scale = scale;
+    resized = true;
   }
   const Pose fromTransform{Vec3(state.matrix[3]), state.rotation};
+  // Where the body's pivot is now, read before a refit moves the centre of mass under it.
+  const Pose pivotBefore = resized ? PivotPose(b) : Pose{};
+  if (resized) Refit(b, fromTransform, state.lossyScale);
   bool moved = false;  // the pivot was placed anew
   Pose pivot;
   if (b->kinematic) {
     if (beforeStep || !hasMove) {
       b->moved = hasMove;
       anyKinematicMove = anyKinematicMove || hasMove;
-      if (changed || hasMove) {
+      if (changed || hasMove || resized) {
         pivot = fromTransform;
         if (b->hasMovePosition) pivot.position = b->movePosition;
         if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
@@ -216,22 +234,25 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
       }
     }
   } else if (beforeStep && hasMove) {
-    pivot = PivotPose(b);
+    pivot = resized ? pivotBefore : PivotPose(b);
     if (b->hasMovePosition) pivot.position = b->movePosition;
     if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
     b->hasMovePosition = b->hasMoveRotation = false;
     Teleport(b, pivot);
-  } else if (changed) {
+  } else if (changed && !NearlyEqual(fromTransform, b->written, kTeleportDistance, kTeleportTurn)) {
     // Written from outside since the last step, or moved with a parent: a teleport unless
     // it is where physics last put it.
-    if (!NearlyEqual(fromTransform, b->written, kTeleportDistance, kTeleportTurn)) Teleport(b, fromTransform);
+    Teleport(b, fromTransform);
+  } else if (resized) {
+    // Refitted where it is: the body around its new centre of mass.
+    Teleport(b, pivotBefore);
   }
   if (changed || moved) ++placed.bodies;
   b->seen = version;
 
   // Colliders on child objects follow those objects.
   bool childMoved = false;
-  bool triggersMoved = moved;
+  bool triggersMoved = moved || resized;
   Pose inverse;
   bool haveInverse = false;
   auto follow = [&](ColliderRec* r) {
@@ -259,6 +280,49 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
   }
   for (ColliderRec* r : b->triggers) triggersMoved = follow(r) || triggersMoved;
   if (triggersMoved && !b->triggers.empty()) PlaceAttached(b, moved ? pivot : PivotPose(b), !beforeStep);
+}
+
+void Impl::Refit(BodyRec* b, const Pose& pivot, const Vec3& lossyScale) {
+  // As BuildBody places them, with the new measures.
+  const Pose inverse = pivot.Inverse();
+  float volume = 0;
+  Vec3 weighted(0);
+  b->halfMinExtent = std::numeric_limits<float>::max();
+  for (size_t k = 0; k < b->solids.size() + b->triggers.size(); ++k) {
+    ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
+    const Collider& c = *r->collider;
+    if (r->onBodyObject) {
+      r->rel = Pose{c.center() * lossyScale, Quat(1, 0, 0, 0)};
+    } else {
+      r->rel = inverse * ShapeFrame(c);
+      r->seen = r->transform->version();
+    }
+    b->halfMinExtent = std::min(b->halfMinExtent, HalfMinExtent(r->dims));
+    if (r->trigger) continue;
+    const float v = std::max(Volume(r->dims), 1e-9f);
+    volume += v;
+    weighted += v * r->rel.position;
+  }
+  if (b->solids.empty() && b->triggers.empty()) b->halfMinExtent = 0;
+  b->com = b->solids.empty() ? Vec3(0) : weighted / volume;
+  if (b->compound) {
+    for (ColliderRec* r : b->solids)
+      b->compound->updateChildTransform(r->child, ToBt(Pose{r->rel.position - b->com, r->rel.rotation}), false);
+    b->compound->recalculateLocalAabb();
+  }
+  if (!b->kinematic) {
+    const float m = std::max(b->rb->mass(), 1e-4f);
+    btVector3 inertia(m * 0.1f, m * 0.1f, m * 0.1f);
+    btRigidBody& bt = *b->bt;
+    if (bt.getCollisionShape() != &emptyShape) bt.getCollisionShape()->calculateLocalInertia(m, inertia);
+    bt.setMassProps(m, inertia);
+    bt.updateInertiaTensor();
+    if (bt.getCcdMotionThreshold() > 0 && b->halfMinExtent > 0) {
+      bt.setCcdMotionThreshold(b->halfMinExtent);
+      bt.setCcdSweptSphereRadius(0.9f * b->halfMinExtent);
+    }
+  }
+  if (b->simple) b->builtScale = b->solids[0]->scale;
 }
 
 bool Impl::Rescaled(const ColliderRec* r, const Vec3& scale) const {
