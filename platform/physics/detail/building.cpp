@@ -151,6 +151,7 @@ void Impl::BuildShape(ColliderRec* r) {
 }
 
 void Impl::BuildStatic(ColliderRec* r) {
+  ++builds;
   BuildShape(r);
   r->world = ShapeFrame(*r->collider);
   r->child = -1;
@@ -171,6 +172,7 @@ void Impl::BuildStatic(ColliderRec* r) {
 }
 
 void Impl::BuildBody(BodyRec* b) {
+  ++builds;
   Rigidbody& rb = *b->rb;
   const Pose pivot = PoseOf(rb.transform());
   const Pose pivotInverse = pivot.Inverse();

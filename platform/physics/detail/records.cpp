@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -56,6 +57,10 @@ void DropRecord(std::vector<std::unique_ptr<Rec>>& all, Rec* r) {
 
 Impl::Impl(World& w, PhysicsWorld& a)
     : world(w), api(a), dispatcher(&config), dynamics(*this, &dispatcher, &broadphase, &solver, &config) {
+  // Called in every build: the call is what links the allocator in.
+  const bool memory = BulletMemoryInstalled();
+  assert(memory && "Bullet's allocator is installed before main");
+  (void)memory;
   filter.impl = this;
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
   dynamics.setGravity(btVector3(0, kGravity, 0));
@@ -64,6 +69,11 @@ Impl::Impl(World& w, PhysicsWorld& a)
   layerMatrix.fill(0xFFFFFFFFu);
   nodeStack.reserve(256);  // overlap queries and rays then never allocate
   rayStack.reserve(256);
+  // The contacts of a level's worth of ragdolls landing, so a first fall grows nothing.
+  samples.reserve(4096);
+  touching.reserve(2048);
+  nextTouching.reserve(2048);
+  events.reserve(512);
   // Per-child filtering inside bodies made of several colliders. The callbacks look only at
   // the shapes' records, so they serve every physics world at once.
   gCompoundChildShapePairCallback = &ChildPairAllowed;
@@ -92,6 +102,7 @@ Impl::~Impl() {
 }
 
 ColliderRec* Impl::Add(Collider& c) {
+  ++arrivals;
   ColliderRec* raw = NewRecord(this, colliders, dirtyColliders);
   raw->collider = &c;
   raw->transform = &c.transform();
@@ -103,6 +114,7 @@ ColliderRec* Impl::Add(Collider& c) {
 }
 
 void Impl::Remove(ColliderRec* r) {
+  ++arrivals;
   Purge(r);
   if (r->dirty) EraseValue(dirtyColliders, r);
   if (BodyRec* b = r->body) {
@@ -116,6 +128,7 @@ void Impl::Remove(ColliderRec* r) {
 }
 
 BodyRec* Impl::Add(Rigidbody& rb) {
+  ++arrivals;
   BodyRec* raw = NewRecord(this, bodies, dirtyBodies);
   raw->rb = &rb;
   raw->transform = &rb.transform();
@@ -128,6 +141,7 @@ BodyRec* Impl::Add(Rigidbody& rb) {
 }
 
 void Impl::Remove(BodyRec* b) {
+  ++arrivals;
   TakeOut(b);
   if (b->dirty) EraseValue(dirtyBodies, b);
   std::vector<ColliderRec*> attached = b->solids;
@@ -144,12 +158,14 @@ void Impl::Remove(BodyRec* b) {
 }
 
 JointRec* Impl::Add(Joint& jt) {
+  ++arrivals;
   JointRec* raw = NewRecord(this, joints, dirtyJoints);
   raw->joint = &jt;
   return raw;
 }
 
 void Impl::Remove(JointRec* j) {
+  ++arrivals;
   TakeOut(j);
   if (j->dirty) EraseValue(dirtyJoints, j);
   EraseValue(waitingJoints, j);

@@ -18,6 +18,12 @@ namespace {
 constexpr float kTeleportDistance = 1e-4f;
 constexpr float kTeleportTurn = 1e-6f;
 
+// A working joint holds the body by frames made for its centre of mass, which a refit moves.
+bool HeldByJoint(const BodyRec* b) {
+  return std::any_of(b->joints.begin(), b->joints.end(),
+                     [](const JointRec* j) { return j->constraint && j->constraint->isEnabled(); });
+}
+
 // Records, transforms and Bullet bodies lie far apart: while one body is placed, the memory
 // of the next ones is fetched (the watch two ahead, then what it points to one ahead).
 void PrefetchAhead(const std::vector<TransformWatch*>& queue, size_t i) {
@@ -167,8 +173,8 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
   const uint64_t version = state.version;
   const bool changed = version != b->seen;
   const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
-  if (b->simple && b->kinematic && !hasMove && state.lossyScale == b->builtScale) {
-    // An animated body: the common case, kept short.
+  if (b->simple && b->kinematic && !hasMove && (state.lossyScale == b->builtScale || (changed && RefitSimple(b, state.lossyScale)))) {
+    // An animated body: the common case, kept short (a breathing one too).
     if (!changed) return;
     b->moved = false;
     const Pose pivot{Vec3(state.matrix[3]), state.rotation};
@@ -196,7 +202,7 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
       continue;
     }
     if (Rescaled(r, scale)) continue;
-    if (!FitShape(r, r->collider->Dims(glm::abs(scale)))) {
+    if (HeldByJoint(b) || !FitShape(r, r->collider->Dims(glm::abs(scale)))) {
       Invalidate(b);
       return;
     }
@@ -280,6 +286,35 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
   }
   for (ColliderRec* r : b->triggers) triggersMoved = follow(r) || triggersMoved;
   if (triggersMoved && !b->triggers.empty()) PlaceAttached(b, moved ? pivot : PivotPose(b), !beforeStep);
+}
+
+bool Impl::RefitSimple(BodyRec* b, const Vec3& lossyScale) {
+  // Every collider on the body's object at the body's scale: each fitted to the new one,
+  // with its centre where that scale puts it.
+  if (HeldByJoint(b)) return false;
+  for (ColliderRec* r : b->solids) {
+    const ShapeDims d = r->collider->Dims(glm::abs(lossyScale));
+    if (!(d == r->dims) && !FitShape(r, d)) return false;
+  }
+  float volume = 0;
+  Vec3 weighted(0);
+  b->halfMinExtent = std::numeric_limits<float>::max();
+  for (ColliderRec* r : b->solids) {
+    r->scale = lossyScale;
+    r->rel.position = r->collider->center() * lossyScale;
+    b->halfMinExtent = std::min(b->halfMinExtent, HalfMinExtent(r->dims));
+    const float v = std::max(Volume(r->dims), 1e-9f);
+    volume += v;
+    weighted += v * r->rel.position;
+  }
+  b->com = weighted / volume;
+  if (b->compound) {
+    for (ColliderRec* r : b->solids)
+      b->compound->updateChildTransform(r->child, ToBt(Pose{r->rel.position - b->com, r->rel.rotation}), false);
+    b->compound->recalculateLocalAabb();
+  }
+  b->builtScale = lossyScale;
+  return true;
 }
 
 void Impl::Refit(BodyRec* b, const Pose& pivot, const Vec3& lossyScale) {
@@ -383,8 +418,11 @@ void Impl::RefreshOrders() {
   std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyRec* x, const BodyRec* y) {
     return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
   });
+  // Room for every body on either side: bodies turning dynamic (a kill) grow neither list.
   dynamicOrder.clear();
   kinematicOrder.clear();
+  dynamicOrder.reserve(writeOrder.size());
+  kinematicOrder.reserve(writeOrder.size());
   for (BodyRec* b : writeOrder) {
     (b->kinematic ? kinematicOrder : dynamicOrder).push_back(b);
     b->simple = !b->dirty && b->triggers.empty() && !b->solids.empty() &&
@@ -423,6 +461,7 @@ void Impl::WriteBack() {
 }
 
 void Impl::Simulate(float dt) {
+  const Recording recording(recorder);
   sweepSamples.clear();
   Sync();
   RefreshOrders();
@@ -431,6 +470,7 @@ void Impl::Simulate(float dt) {
   ++stepSerial;
   WriteBack();
   Gather();
+  if (recorder) recorder->Stepped(dt);
 }
 
 void Impl::NotePlacement(BodyRec* b, const Quat& rotation, const btVector3& origin) {
