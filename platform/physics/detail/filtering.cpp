@@ -37,8 +37,8 @@ bool WithinSubtree(const SceneObject* top, const SceneObject* o) {
 
 // A trigger is entered by what comes at it from outside, never by the rig it is part of (an
 // enemy's hit box encloses its own muscles): such a pair would cost a full penetration test
-// every step for a report nothing wants. Looked up on the hierarchy as it is now, so a
-// collider moved to another parent pairs as it should at once.
+// every step for a report nothing wants. Looked up on the hierarchy as it is when the two
+// begin to overlap (a pair turned down stays so while they overlap, as with the layer matrix).
 bool OneRig(const ColliderRec* x, const ColliderRec* y) {
   return WithinSubtree(Owner(x), y->sceneObject) || WithinSubtree(Owner(y), x->sceneObject);
 }
