@@ -39,6 +39,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/physics/detail/impl.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -661,6 +662,28 @@ long PhysicsAllocations(int moment) {
   return total;
 }
 
+// A laser gate's beam switching off and on, as the trap does all through a level: its
+// collider leaves and joins the world, with its body rebuilt around it, every other step.
+long SwitchingAllocations() {
+  World world;
+  SceneObject* gate = world.CreateObject("gate");
+  gate->AddComponent<Rigidbody>()->set_isKinematic(true);
+  SceneObject* beam = world.CreateObject("beam", gate);
+  auto* box = beam->AddComponent<BoxCollider>();
+  box->set_isTrigger(true);
+  box->set_size({0.1f, 1, 4});
+  SceneObject* ground = world.CreateObject("ground");
+  ground->AddComponent<BoxCollider>()->set_size({20, 1, 20});
+  auto cycle = [&] {
+    beam->SetActive(!beam->activeSelf());
+    world.Step(kFrame);
+  };
+  for (int i = 0; i < 10; ++i) cycle();
+  const long before = Allocations();
+  for (int i = 0; i < 100; ++i) cycle();
+  return Allocations() - before;
+}
+
 }  // namespace
 }  // namespace rd::bench
 
@@ -669,5 +692,6 @@ int main(int argc, char** argv) {
       argc, argv,
       {{"physics of every shipped level in play, 100 frames", [] { return rd::bench::PhysicsAllocations(0); }},
        {"  ragdolls falling and money flying, 100 frames", [] { return rd::bench::PhysicsAllocations(1); }},
-       {"  ragdolls at rest, 100 frames", [] { return rd::bench::PhysicsAllocations(2); }}});
+       {"  ragdolls at rest, 100 frames", [] { return rd::bench::PhysicsAllocations(2); }},
+       {"a trap's beam switching off and on, 100 frames", [] { return rd::bench::SwitchingAllocations(); }}});
 }

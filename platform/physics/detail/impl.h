@@ -229,6 +229,8 @@ struct Impl {
   std::vector<std::unique_ptr<ColliderRec>> colliders;
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<JointRec>> joints;
+  // The memory of records gone, for the next ones (records.cpp).
+  std::vector<void*> spareColliders, spareBodies, spareJoints;
   std::vector<ColliderRec*> dirtyColliders;
   std::vector<BodyRec*> dirtyBodies;
   std::vector<JointRec*> dirtyJoints;

@@ -10,6 +10,7 @@
 #include <cassert>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/core/scene_object.h"
@@ -31,10 +32,21 @@ void EraseValue(std::vector<T*>& v, T* x) {
   if (it != v.rend()) v.erase(std::next(it).base());
 }
 
+// A trap switching its beam on and off, a prop's pieces appearing: colliders come and go
+// all through a level. Their records' memory is kept for the next ones (a level's worth at
+// most), so that allocates nothing.
+constexpr size_t kSpareRecords = 256;
+
 // A new record owned by `all`, knowing its place there, marked dirty for the next Sync.
 template <class Rec>
-Rec* NewRecord(Impl* impl, std::vector<std::unique_ptr<Rec>>& all, std::vector<Rec*>& dirty) {
-  auto r = std::make_unique<Rec>();
+Rec* NewRecord(Impl* impl, std::vector<std::unique_ptr<Rec>>& all, std::vector<Rec*>& dirty, std::vector<void*>& spare) {
+  std::unique_ptr<Rec> r;
+  if (spare.empty()) {
+    r = std::make_unique<Rec>();
+  } else {
+    r.reset(::new (spare.back()) Rec());
+    spare.pop_back();
+  }
   Rec* raw = r.get();
   raw->impl = impl;
   raw->index = all.size();
@@ -44,12 +56,18 @@ Rec* NewRecord(Impl* impl, std::vector<std::unique_ptr<Rec>>& all, std::vector<R
   return raw;
 }
 
-// Frees the record by moving the last one into its place.
+// Frees the record by moving the last one into its place; its memory is kept when there is
+// room for it.
 template <class Rec>
-void DropRecord(std::vector<std::unique_ptr<Rec>>& all, Rec* r) {
+void DropRecord(std::vector<std::unique_ptr<Rec>>& all, Rec* r, std::vector<void*>& spare) {
   const size_t i = r->index;
   std::swap(all[i], all.back());
   all[i]->index = i;
+  if (spare.size() < kSpareRecords) {
+    Rec* gone = all.back().release();
+    gone->~Rec();
+    spare.push_back(gone);
+  }
   all.pop_back();
 }
 
@@ -74,6 +92,7 @@ Impl::Impl(World& w, PhysicsWorld& a)
   touching.reserve(2048);
   nextTouching.reserve(2048);
   events.reserve(512);
+  for (std::vector<void*>* spare : {&spareColliders, &spareBodies, &spareJoints}) spare->reserve(kSpareRecords);
   // Per-child filtering inside bodies made of several colliders. The callbacks look only at
   // the shapes' records, so they serve every physics world at once.
   gCompoundChildShapePairCallback = &ChildPairAllowed;
@@ -99,11 +118,13 @@ Impl::~Impl() {
   joints.clear();
   bodies.clear();
   colliders.clear();
+  for (std::vector<void*>* spare : {&spareColliders, &spareBodies, &spareJoints})
+    for (void* p : *spare) ::operator delete(p);
 }
 
 ColliderRec* Impl::Add(Collider& c) {
   ++arrivals;
-  ColliderRec* raw = NewRecord(this, colliders, dirtyColliders);
+  ColliderRec* raw = NewRecord(this, colliders, dirtyColliders, spareColliders);
   raw->collider = &c;
   raw->transform = &c.transform();
   raw->sceneObject = &c.object();
@@ -124,12 +145,12 @@ void Impl::Remove(ColliderRec* r) {
     Invalidate(b);
   }
   if (InWorld(r->object.get())) dynamics.removeCollisionObject(r->object.get());
-  DropRecord(colliders, r);
+  DropRecord(colliders, r, spareColliders);
 }
 
 BodyRec* Impl::Add(Rigidbody& rb) {
   ++arrivals;
-  BodyRec* raw = NewRecord(this, bodies, dirtyBodies);
+  BodyRec* raw = NewRecord(this, bodies, dirtyBodies, spareBodies);
   raw->rb = &rb;
   raw->transform = &rb.transform();
   raw->serial = nextSerial++;
@@ -153,13 +174,13 @@ void Impl::Remove(BodyRec* b) {
     Invalidate(r);
   }
   if (b->touched) EraseValue(touchedBodies, b);
-  DropRecord(bodies, b);
+  DropRecord(bodies, b, spareBodies);
   writeOrderDirty = true;
 }
 
 JointRec* Impl::Add(Joint& jt) {
   ++arrivals;
-  JointRec* raw = NewRecord(this, joints, dirtyJoints);
+  JointRec* raw = NewRecord(this, joints, dirtyJoints, spareJoints);
   raw->joint = &jt;
   return raw;
 }
@@ -169,7 +190,7 @@ void Impl::Remove(JointRec* j) {
   TakeOut(j);
   if (j->dirty) EraseValue(dirtyJoints, j);
   EraseValue(waitingJoints, j);
-  DropRecord(joints, j);
+  DropRecord(joints, j, spareJoints);
 }
 
 void Impl::Invalidate(ColliderRec* r) {

@@ -91,7 +91,7 @@ TEST_F(PairingTest, ATriggerNeverPairsWithItsOwnRigButMeetsEverythingElse) {
 // out of the rig meets its former trigger like any other.
 TEST_F(PairingTest, AnotherRigAndAColliderMovedOutOfTheRigAreStillMet) {
   SceneObject* a = Object("enemy A", {0, 1, 0});
-  BoxCollider* trigger = AddBox(a, {2, 2, 2}, true);
+  AddBox(a, {2, 2, 2}, true);
   auto* probe = a->AddComponent<CallbackProbe>();
   SceneObject* b = Object("enemy B", {0.8f, 1, 0});
   SceneObject* limb = Object("B's limb", {0, 0, 0}, 0, b);
