@@ -1,4 +1,5 @@
-// Bullet's memory: small blocks are kept for reuse instead of going back to the C library.
+// Bullet's memory: small blocks are kept for reuse instead of going back to the C library
+// (a few hundred of each size).
 // Bullet's broadphase moves a proxy between its two trees whenever the proxy starts or stops
 // moving (a trap pausing, a body falling asleep or waking), one node allocation and free
 // each time; recycled here, a steady level allocates nothing. Larger blocks (arrays that
@@ -34,7 +35,12 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
+// A few hundred blocks of a size cover the churn of a running level; what a level's unloading
+// frees beyond that goes back to the C library, which lays the next level out better.
+constexpr uint32_t kKeptPerClass = 512;
+
 thread_local FreeBlock* freeLists[kClasses] = {};
+thread_local uint32_t freeCounts[kClasses] = {};
 
 void* Allocate(size_t size) {
   const size_t sizeClass = size <= kLargestKept ? (std::max(size, kSmallest) + kGrain - 1) / kGrain : kLarge;
@@ -42,6 +48,7 @@ void* Allocate(size_t size) {
   if (sizeClass != kLarge && list) {
     FreeBlock* block = list;
     list = block->next;
+    --freeCounts[sizeClass];
     return block;
   }
   const size_t body = sizeClass == kLarge ? size : sizeClass * kGrain;
@@ -55,13 +62,14 @@ void Free(void* p) {
   if (!p) return;
   char* raw = static_cast<char*>(p) - kHeader;
   const uint32_t sizeClass = reinterpret_cast<Header*>(raw)->sizeClass;
-  if (sizeClass == kLarge) {
+  if (sizeClass == kLarge || freeCounts[sizeClass] >= kKeptPerClass) {
     std::free(raw);
     return;
   }
   auto* block = static_cast<FreeBlock*>(p);
   block->next = freeLists[sizeClass];
   freeLists[sizeClass] = block;
+  ++freeCounts[sizeClass];
 }
 
 const bool installed = [] {
