@@ -18,6 +18,17 @@ namespace {
 constexpr float kTeleportDistance = 1e-4f;
 constexpr float kTeleportTurn = 1e-6f;
 
+// An animated body's shapes are fitted again once its scale has drifted this far from the
+// one they were fitted to: an idle pose breathes by a percent or so, a fraction of that per
+// step, so they are refitted every few steps and never more than a quarter percent off.
+constexpr float kScaleTolerance = 2.5e-3f;
+
+bool CloseScale(const Vec3& scale, const Vec3& fitted) {
+  if (scale == fitted) return true;
+  const Vec3 d = glm::abs(scale - fitted);
+  return std::max({d.x, d.y, d.z}) <= kScaleTolerance * std::min({std::abs(fitted.x), std::abs(fitted.y), std::abs(fitted.z)});
+}
+
 // A working joint holds the body by frames made for its centre of mass, which a refit moves.
 bool HeldByJoint(const BodyRec* b) {
   return std::any_of(b->joints.begin(), b->joints.end(),
@@ -173,7 +184,8 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
   const uint64_t version = state.version;
   const bool changed = version != b->seen;
   const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
-  if (b->simple && b->kinematic && !hasMove && (state.lossyScale == b->builtScale || (changed && RefitSimple(b, state.lossyScale)))) {
+  if (b->simple && b->kinematic && !hasMove &&
+      (CloseScale(state.lossyScale, b->builtScale) || (changed && RefitSimple(b, state.lossyScale)))) {
     // An animated body: the common case, kept short (a breathing one too).
     if (!changed) return;
     b->moved = false;

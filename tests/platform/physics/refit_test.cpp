@@ -32,9 +32,9 @@ class RefitTest : public PhysicsTest {
   }
 };
 
-// The idle pose breathes the torso by a percent or two each step, and a money stack shrinks
-// to nothing on its way to the player: every step the shape fits the scale and stands where
-// the pose puts it, with no body rebuilt.
+// The idle pose breathes the torso by a percent or two, and a money stack shrinks to nothing
+// on its way to the player: every step the shape fits the scale and stands where the pose
+// puts it, with no body rebuilt.
 TEST_F(RefitTest, AShapeFollowsItsObjectsScaleWithoutARebuild) {
   struct Case {
     const char* name;
@@ -86,9 +86,12 @@ TEST_F(RefitTest, AShapeFollowsItsObjectsScaleWithoutARebuild) {
         parent->transform().SetLocalPosition({0.01f * static_cast<float>(i), 2, 0});
         Frames(1);
         const float x = 0.01f * static_cast<float>(i);
-        EXPECT_NEAR(RightmostAt(2, 0), x + shape.right * s, 1e-4f) << "step " << i;
-        EXPECT_NEAR(BulletHalfWidth(collider), (shape.right - collider->center().x) * s, 1e-4f)
-            << "Bullet's shape, step " << i;
+        // An animated body's shapes may lag its scale by a quarter percent (refitted every
+        // few steps); the others fit exactly.
+        const float lag = c.kinematic && !c.onChild ? 3e-3f : 0;
+        EXPECT_NEAR(RightmostAt(2, 0), x + shape.right * s, 1e-4f + lag * shape.right) << "step " << i;
+        const float half = (shape.right - collider->center().x) * s;
+        EXPECT_NEAR(BulletHalfWidth(collider), half, 1e-4f + lag * half) << "Bullet's shape, step " << i;
       }
       EXPECT_EQ(builds(), before) << "nothing was rebuilt";
       world.Destroy(parent);
