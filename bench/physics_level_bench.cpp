@@ -10,7 +10,8 @@
 //   the engine's physics work of the frame (steps, delivery, queries) / the raw clone's
 //
 // `--check` counts only the allocations of the physics work on every shipped level: alive
-// enemies, cones and traps, then ragdolls falling with their money flying, then at rest.
+// enemies, cones and traps, then ragdolls falling with their money flying, then at rest; and
+// those of a trap's collider leaving and joining the world.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -232,6 +233,10 @@ class RawClone {
   }
 
   int objects() const { return world_.getNumCollisionObjects(); }
+  // What was asked since Forget, of each kind.
+  int count(Asked::Kind kind) const {
+    return static_cast<int>(std::count_if(asked_.begin(), asked_.end(), [kind](const Asked& a) { return a.kind == kind; }));
+  }
   int movers() const { return static_cast<int>(movers_.size()); }
   int pairs() { return world_.getPairCache()->getNumOverlappingPairs(); }
   int manifolds() { return dispatcher_.getNumManifolds(); }
@@ -527,7 +532,7 @@ class RawClone {
 };
 
 // Times the engine's physics work and feeds the clone what the engine did.
-struct Recorder : Watch {
+struct Feeder : Watch {
   RawClone* clone = nullptr;
   void Stepped(float dt) override {
     // The recording is not the engine's work.
@@ -552,12 +557,12 @@ void BM_HeaviestLevelTable(benchmark::State& state) {
     }
     Impl& impl = level.impl();
     RawClone raw(impl);
-    Recorder rec;
+    Feeder rec;
     rec.clone = &raw;
     impl.recorder = &rec;
     constexpr int kRounds = 15, kFrames = 30;
     std::vector<double> frame, physics, rawTime, frameRatio, physicsRatio;
-    int sink = 0;
+    int sink = 0, steps = 0, rays = 0, overlaps = 0;
     for (int round = 0; round < kRounds; ++round) {
       raw.Forget();
       rec.micros = 0;
@@ -568,6 +573,9 @@ void BM_HeaviestLevelTable(benchmark::State& state) {
       const auto t1 = Clock::now();
       sink += raw.Replay();
       const double r = Since(t1) / kFrames;
+      steps += raw.count(Asked::Step);
+      rays += raw.count(Asked::Ray);
+      overlaps += raw.count(Asked::Overlap);
       if (round < 2) continue;  // both warm up
       frame.push_back(e);
       physics.push_back(p);
@@ -582,6 +590,9 @@ void BM_HeaviestLevelTable(benchmark::State& state) {
     std::printf("|   (engine frame %.1f us, raw %.1f us) | | | |\n", Median(frame), Median(rawTime));
     Row("  its physics work alone, engine / raw", Median(physicsRatio), "x", "<= 1.2", Median(physicsRatio) <= 1.2);
     std::printf("|   (engine physics %.1f us) | | | |\n", Median(physics));
+    const double frames = kRounds * kFrames;
+    std::printf("|   per frame: %.2f steps, %.1f rays, %.1f sphere overlaps | | | |\n", steps / frames, rays / frames,
+                overlaps / frames);
     std::printf("|   pairs engine %d raw %d, manifolds engine %d raw %d | | | |\n",
                 impl.dynamics.getPairCache()->getNumOverlappingPairs(), raw.pairs(), impl.dispatcher.getNumManifolds(),
                 raw.manifolds());

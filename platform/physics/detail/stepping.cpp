@@ -26,7 +26,8 @@ constexpr float kScaleTolerance = 2.5e-3f;
 bool CloseScale(const Vec3& scale, const Vec3& fitted) {
   if (scale == fitted) return true;
   const Vec3 d = glm::abs(scale - fitted);
-  return std::max({d.x, d.y, d.z}) <= kScaleTolerance * std::min({std::abs(fitted.x), std::abs(fitted.y), std::abs(fitted.z)});
+  const Vec3 f = glm::abs(fitted);
+  return std::max({d.x, d.y, d.z}) <= kScaleTolerance * std::min({f.x, f.y, f.z});
 }
 
 // A working joint holds the body by frames made for its centre of mass, which a refit moves.
