@@ -4,7 +4,8 @@
 // engine's world after the level settled: the same shapes, masses, joints and pair filter,
 // replaying the poses the engine's kinematic bodies and moved colliders took at each step,
 // and casting the rays and overlaps the game cast. Engine and raw run in alternating rounds
-// of the same frames, so both see the same machine. Prints one table:
+// of the same frames, so both see the same machine. Prints a table for the heaviest level and
+// one for the cone level:
 //
 //   the level's frame (the whole game frame) / the raw clone's work for it
 //   the engine's physics work of the frame (steps, delivery, queries) / the raw clone's
@@ -62,6 +63,7 @@ using physics_detail::ShapeKind;
 
 constexpr double kFrame = 1.0 / 60;
 constexpr int kHeaviestLevel = 3;  // build index: 16 enemies
+constexpr int kConeLevel = 8;      // four watchers sweeping their vision cones
 constexpr int kShippedLevels = 9;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double, std::micro>(Clock::now() - t0).count(); }
@@ -548,9 +550,11 @@ void Row(const char* what, double value, const char* unit, const char* target, b
   std::printf("| %-52s | %9.3f %-3s | %-10s | %-4s |\n", what, value, unit, target, met ? "met" : "MISS");
 }
 
-void BM_HeaviestLevelTable(benchmark::State& state) {
+// The heaviest level (16 enemies), and the cone level (its watchers cast their fans).
+void BM_ShippedLevelTable(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    ShippedLevel level(kHeaviestLevel);
+    ShippedLevel level(index);
     if (!level.playing()) {
       state.SkipWithError("the level did not reach its play state");
       return;
@@ -585,7 +589,7 @@ void BM_HeaviestLevelTable(benchmark::State& state) {
     }
     impl.recorder = nullptr;
     std::printf("\n| shipped level %d in play, %d objects cloned (%d moved per step) | now | target | |\n|---|---|---|---|\n",
-                kHeaviestLevel, raw.objects(), raw.movers());
+                index, raw.objects(), raw.movers());
     Row("frame of the level, engine / raw Bullet clone", Median(frameRatio), "x", "<= 1.2", Median(frameRatio) <= 1.2);
     std::printf("|   (engine frame %.1f us, raw %.1f us) | | | |\n", Median(frame), Median(rawTime));
     Row("  its physics work alone, engine / raw", Median(physicsRatio), "x", "<= 1.2", Median(physicsRatio) <= 1.2);
@@ -599,7 +603,7 @@ void BM_HeaviestLevelTable(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
   }
 }
-BENCHMARK(BM_HeaviestLevelTable)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShippedLevelTable)->ArgName("level")->Arg(kHeaviestLevel)->Arg(kConeLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // For profiles: the level's frames alone.
 void BM_HeaviestLevelFrame(benchmark::State& state) {
