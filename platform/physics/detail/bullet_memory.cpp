@@ -1,5 +1,5 @@
 // Bullet's memory: small blocks are kept for reuse instead of going back to the C library
-// (a few hundred of each size).
+// (a couple of thousand of each size).
 // Bullet's broadphase moves a proxy between its two trees whenever the proxy starts or stops
 // moving (a trap pausing, a body falling asleep or waking), one node allocation and free
 // each time; recycled here, a steady level allocates nothing. Larger blocks (arrays that
@@ -35,9 +35,10 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-// A few hundred blocks of a size cover the churn of a running level; what a level's unloading
-// frees beyond that goes back to the C library, which lays the next level out better.
-constexpr uint32_t kKeptPerClass = 512;
+// A couple of thousand blocks of a size cover the churn of a running level and a level built
+// again after the last one left; what an unloading frees beyond that goes back to the C
+// library, which lays the next level out better.
+constexpr uint32_t kKeptPerClass = 2048;
 
 thread_local FreeBlock* freeLists[kClasses] = {};
 thread_local uint32_t freeCounts[kClasses] = {};

@@ -35,7 +35,7 @@ void EraseValue(std::vector<T*>& v, T* x) {
 // A trap switching its beam on and off, a prop's pieces appearing: colliders come and go
 // all through a level. Their records' memory is kept for the next ones (a level's worth at
 // most), so that allocates nothing.
-constexpr size_t kSpareRecords = 256;
+constexpr size_t kSpareRecords = 1024;
 
 // A new record owned by `all`, knowing its place there, marked dirty for the next Sync.
 template <class Rec>
