@@ -58,8 +58,6 @@ using Clock = std::chrono::steady_clock;
 using physics_detail::BodyRec;
 using physics_detail::ColliderRec;
 using physics_detail::Impl;
-using physics_detail::ShapeDims;
-using physics_detail::ShapeKind;
 
 constexpr double kFrame = 1.0 / 60;
 constexpr int kHeaviestLevel = 3;  // build index: 16 enemies
@@ -113,7 +111,7 @@ class ShippedLevel {
   bool playing() const { return playing_; }
   // The player dies and the lose panel's continue reloads the level into play, as a person
   // would; the physics world and its memory stay.
-  bool Retry() {
+  bool ContinueAfterDeath() {
     Player* player = world.FindObjectOfType<Player>();
     Health* health = player ? player->GetComponent<Health>() : nullptr;
     if (!health || !game_) return false;
@@ -637,8 +635,8 @@ long PhysicsAllocations(int moment) {
       Random::Shared().Seed(20);
       level.KillEnemies();
       for (int i = 0; i < 300; ++i) level.world.Step(kFrame);
-      if (!level.Retry()) {
-        std::printf("level %d: the retry did not reach play again\n", index);
+      if (!level.ContinueAfterDeath()) {
+        std::printf("level %d: continuing did not reach play again\n", index);
         return -1;
       }
       Random::Shared().Seed(20);
