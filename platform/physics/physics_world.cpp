@@ -159,10 +159,12 @@ bool RaySegment(const Vec3& direction, float maxDistance, Vec3& dir, float& leng
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                            RaycastHit& out, QueryTriggers triggers) {
+  const physics_detail::Recording recording(impl_->recorder);
   impl_->Sync();
   Vec3 dir;
   float length;
   if (!RaySegment(direction, maxDistance, dir, length)) return false;
+  if (impl_->recorder) impl_->recorder->Ray(origin, dir, length, mask, triggers == QueryTriggers::Collide, 0);
   NearestRay ray(length, mask, triggers == QueryTriggers::Collide);
   impl_->CastRay(origin, dir, ray);
   if (!ray.rec) return false;
@@ -176,10 +178,12 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
 
 int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* buffer,
                                   int capacity, LayerMask mask, QueryTriggers triggers) {
+  const physics_detail::Recording recording(impl_->recorder);
   impl_->Sync();
   Vec3 dir;
   float length;
   if (capacity <= 0 || !buffer || !RaySegment(direction, maxDistance, dir, length)) return 0;
+  if (impl_->recorder) impl_->recorder->Ray(origin, dir, length, mask, triggers == QueryTriggers::Collide, capacity);
   AllRays ray(length, mask, triggers == QueryTriggers::Collide, buffer, capacity, origin, dir);
   impl_->CastRay(origin, dir, ray);
   return ray.count;
@@ -187,9 +191,11 @@ int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, flo
 
 void PhysicsWorld::OverlapSphere(const Vec3& centre, float radius, LayerMask mask, std::vector<Collider*>& out,
                                  QueryTriggers triggers) {
+  const physics_detail::Recording recording(impl_->recorder);
   out.clear();
   impl_->Sync();
   if (!(radius >= 0)) return;
+  if (impl_->recorder) impl_->recorder->Overlap(centre, radius, mask, triggers == QueryTriggers::Collide);
   impl_->ForEachOverlap(centre, radius, mask, triggers == QueryTriggers::Collide,
                         [&](physics_detail::ColliderRec* r) { out.push_back(r->collider); });
   std::sort(out.begin(), out.end(), [](Collider* x, Collider* y) { return x->rec_->serial < y->rec_->serial; });
@@ -197,8 +203,10 @@ void PhysicsWorld::OverlapSphere(const Vec3& centre, float radius, LayerMask mas
 
 int PhysicsWorld::OverlapSphereNonAlloc(const Vec3& centre, float radius, Collider** buffer, int capacity,
                                         LayerMask mask, QueryTriggers triggers) {
+  const physics_detail::Recording recording(impl_->recorder);
   impl_->Sync();
   if (capacity <= 0 || !buffer || !(radius >= 0)) return 0;
+  if (impl_->recorder) impl_->recorder->Overlap(centre, radius, mask, triggers == QueryTriggers::Collide);
   int count = 0;
   impl_->ForEachOverlap(centre, radius, mask, triggers == QueryTriggers::Collide, [&](physics_detail::ColliderRec* r) {
     if (count < capacity) buffer[count++] = r->collider;

@@ -12,7 +12,10 @@
 //   PhysicsCallbacks  trigger and contact callbacks of the step, in a stable order.
 //
 // Callbacks. A pair of colliders is reported when at least one of the two has an attached
-// rigid body, kinematic or dynamic, and the layer matrix lets their layers collide:
+// rigid body, kinematic or dynamic, and the layer matrix lets their layers collide. A trigger
+// never pairs with its own rig: a collider on the object the trigger moves with (its body's,
+// or its own for a trigger without one) or below it, nor one whose such object holds the
+// trigger (judged when the two begin to overlap). Otherwise:
 //   - a trigger pair (either is a trigger): Behaviour::OnTriggerEnter(other) once when the
 //     two begin to overlap; a body resting inside is not reported again until it has left;
 //   - a solid pair: Behaviour::OnContact(collision) once when the touch begins, and

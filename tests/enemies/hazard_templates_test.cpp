@@ -10,6 +10,7 @@
 #include <string>
 
 #include "enemies/destructible.h"
+#include "enemies/enemy_provider.h"
 #include "enemies/field_of_view.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -157,6 +158,35 @@ TEST_F(HazardTemplatesTest, ACrateHitByTheRunnerBreaksIntoPieces) {
     Frames(1);
   }
   EXPECT_EQ(broken, 1);
+  EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+}
+
+// The game's player runs through an enemy and a crate, whose hit boxes enclose the enemy's
+// own muscles and the crate's pieces: each is hit once, through the physics world.
+TEST_F(HazardTemplatesTest, TheGamesPlayerHitsAnEnemyAndACrateThroughTheirHitBoxes) {
+  int dashed = 0;
+  Connection c = EnemyProvider::OnDashed.Subscribe([&] { ++dashed; });
+  Scene& scene = Load(R"({"instance": "dash_player", "name": "Player", "position": [0, 0, -3]},
+                        {"instance": "enemy", "name": "Enemy", "position": [0, 0, 0]},
+                        {"instance": "crate", "name": "Crate", "position": [0, 0, 4]})");
+  SceneObject* player = Find(scene, "Player");
+  SceneObject* enemy = Find(scene, "Enemy");
+  SceneObject* crate = Find(scene, "Crate");
+  ASSERT_TRUE(player && enemy && crate);
+  auto* body = player->GetComponent<Rigidbody>();
+  Health* enemyHealth = enemy->GetComponent<Health>();
+  Health* crateHealth = crate->GetComponent<Health>();
+  const float crateStart = crateHealth->HP();
+  Frames(5);
+  EXPECT_EQ(dashed, 0) << "the enemy's own rig does not hit it";
+  EXPECT_EQ(enemyHealth->HP(), 100);
+  for (float z = -3; z <= 7; z += 0.1f) {
+    body->MovePosition({0, 0, z});
+    Frames(1);
+  }
+  EXPECT_EQ(dashed, 1) << "one launch hit on the enemy";
+  EXPECT_LT(enemyHealth->HP(), 100);
+  EXPECT_LT(crateHealth->HP(), crateStart) << "the crate was hit";
   EXPECT_TRUE(log.errors.empty()) << log.errors.front();
 }
 

@@ -17,15 +17,18 @@
 namespace rd::physics_detail {
 namespace {
 
+constexpr float kMin = 1e-4f;
+
+// Bullet rounds a box's edges by its margin, kept inside the box; small boxes need a small
+// margin or they lose their shape.
+float BoxMargin(const Vec3& h) { return std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})); }
+
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) {
-  constexpr float kMin = 1e-4f;
   switch (d.kind) {
     case ShapeKind::Box: {
       Vec3 h = glm::max(d.halfExtents, Vec3(kMin));
       auto s = std::make_unique<btBoxShape>(ToBt(h));
-      // Bullet rounds a box's edges by its margin, kept inside the box; small boxes need a
-      // small margin or they lose their shape.
-      s->setMargin(std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})));
+      s->setMargin(BoxMargin(h));
       return s;
     }
     case ShapeKind::Sphere:
@@ -99,6 +102,38 @@ void Impl::Resolve(ColliderRec* r) {
   }
 }
 
+bool Impl::FitShape(ColliderRec* r, const ShapeDims& d) {
+  const ShapeDims& made = r->made;
+  if (!r->shape || d.kind != made.kind) return false;
+  switch (d.kind) {
+    case ShapeKind::Box: {
+      // As MakeShape leaves a new box: its margin, and the dimensions inside it.
+      auto* box = static_cast<btBoxShape*>(r->shape.get());
+      const Vec3 h = glm::max(d.halfExtents, Vec3(kMin));
+      const float margin = BoxMargin(h);
+      box->setMargin(margin);
+      box->setImplicitShapeDimensions(ToBt(h - Vec3(margin)));
+      break;
+    }
+    case ShapeKind::Sphere:
+      static_cast<btSphereShape*>(r->shape.get())->setUnscaledRadius(std::max(d.radius, kMin));
+      break;
+    case ShapeKind::Capsule: {
+      // A capsule's margin is its radius, which only its scaling moves: scaled against the
+      // measures it was made with (a sphere-like capsule has no length to scale).
+      if (d.axis != made.axis || made.halfHeight <= 0 || d.halfHeight <= 0) return false;
+      const float along = d.halfHeight / made.halfHeight;
+      const float across = std::max(d.radius, kMin) / std::max(made.radius, kMin);
+      btVector3 scaling(across, across, across);
+      scaling[d.axis] = along;
+      r->shape->setLocalScaling(scaling);
+      break;
+    }
+  }
+  r->dims = d;
+  return true;
+}
+
 void Impl::BuildShape(ColliderRec* r) {
   const Collider& c = *r->collider;
   const Vec3 scale = c.transform().lossyScale();
@@ -106,6 +141,7 @@ void Impl::BuildShape(ColliderRec* r) {
   if (!r->shape || !(d == r->dims)) {
     r->shape = MakeShape(d);
     r->shape->setUserPointer(r);
+    r->made = d;
   }
   r->dims = d;
   r->scale = scale;
@@ -115,6 +151,7 @@ void Impl::BuildShape(ColliderRec* r) {
 }
 
 void Impl::BuildStatic(ColliderRec* r) {
+  ++builds;
   BuildShape(r);
   r->world = ShapeFrame(*r->collider);
   r->child = -1;
@@ -135,6 +172,7 @@ void Impl::BuildStatic(ColliderRec* r) {
 }
 
 void Impl::BuildBody(BodyRec* b) {
+  ++builds;
   Rigidbody& rb = *b->rb;
   const Pose pivot = PoseOf(rb.transform());
   const Pose pivotInverse = pivot.Inverse();

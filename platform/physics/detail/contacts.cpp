@@ -178,6 +178,7 @@ void Impl::SendContact(Collider& self, const Collision& collision) {
 }
 
 void Impl::Deliver() {
+  const Recording recording(recorder);
   // Handlers may change the world freely: everything they could invalidate was copied out
   // by Gather, and after every call the colliders and bodies are looked up again through
   // their Refs (a handler may switch either party off, or destroy it). Each handler fails

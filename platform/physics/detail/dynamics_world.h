@@ -14,6 +14,27 @@ namespace rd::physics_detail {
 
 struct Impl;
 
+// Bullet's per-step lists, with room from the start for the contacts and joints of a level
+// full of ragdolls: they only ever grow, so a first landing would otherwise grow them.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) { m_manifoldsPtr.reserve(1024); }
+};
+
+class Solver final : public btSequentialImpulseConstraintSolver {
+ public:
+  Solver() {
+    m_tmpSolverBodyPool.reserve(512);
+    m_tmpSolverContactConstraintPool.reserve(2048);
+    m_tmpSolverNonContactConstraintPool.reserve(1024);
+    m_tmpSolverContactFrictionConstraintPool.reserve(4096);
+    m_orderTmpConstraintPool.reserve(2048);
+    m_orderNonContactConstraintPool.reserve(1024);
+    m_orderFrictionConstraintPool.reserve(4096);
+    m_tmpConstraintSizesPool.reserve(512);
+  }
+};
+
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   DynamicsWorld(Impl& impl, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,

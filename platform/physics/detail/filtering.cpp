@@ -6,6 +6,7 @@
 #include "platform/core/layers.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 
 namespace rd::physics_detail {
 
@@ -21,8 +22,32 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
                           static_cast<const btCollisionObject*>(p1->m_clientObject));
 }
 
+namespace {
+
+// The object a collider moves with: its body's, or its own for a static collider.
+const SceneObject* Owner(const ColliderRec* r) {
+  return r->body ? &r->body->rb->object() : r->sceneObject;
+}
+
+bool WithinSubtree(const SceneObject* top, const SceneObject* o) {
+  for (; o; o = o->parent())
+    if (o == top) return true;
+  return false;
+}
+
+// A trigger is entered by what comes at it from outside, never by the rig it is part of (an
+// enemy's hit box encloses its own muscles): such a pair would cost a full penetration test
+// every step for a report nothing wants. Looked up on the hierarchy as it is when the two
+// begin to overlap (a pair turned down stays so while they overlap, as with the layer matrix).
+bool OneRig(const ColliderRec* x, const ColliderRec* y) {
+  return WithinSubtree(Owner(x), y->sceneObject) || WithinSubtree(Owner(y), x->sceneObject);
+}
+
+}  // namespace
+
 bool Impl::MayPair(const ColliderRec* x, const ColliderRec* y) const {
   if ((layerMatrix[static_cast<size_t>(x->layer & 31)] & (1u << (y->layer & 31))) == 0) return false;
+  if ((x->trigger || y->trigger) && OneRig(x, y)) return false;
   return x->collider->ignored_.empty() || !x->collider->Ignores(y->collider);
 }
 

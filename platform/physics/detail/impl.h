@@ -63,6 +63,7 @@ struct ColliderRec {
   BodyRec* body = nullptr;  // the body it is built into, if any
   // As built:
   ShapeDims dims;
+  ShapeDims made;  // what the Bullet shape was made with (FitShape resizes it since)
   Vec3 scale{1};  // the transform's lossy scale the dims were made for
   int layer = 0;
   bool trigger = false;
@@ -181,6 +182,31 @@ struct RayVisitor {
   virtual float Hit(ColliderRec* r, float distance, const Vec3& normal) = 0;
 };
 
+// Watches a world's physics work, for benchmarks: every step, delivery and query is
+// bracketed by Began and Ended, and each says what it did.
+struct Recorder {
+  virtual ~Recorder() = default;
+  virtual void Began() {}
+  virtual void Ended() {}
+  virtual void Stepped(float /*dt*/) {}
+  // `capacity` 0: the nearest hit only.
+  virtual void Ray(const Vec3& /*origin*/, const Vec3& /*dir*/, float /*length*/, uint32_t /*mask*/, bool /*triggers*/,
+                   int /*capacity*/) {}
+  virtual void Overlap(const Vec3& /*centre*/, float /*radius*/, uint32_t /*mask*/, bool /*triggers*/) {}
+};
+
+struct Recording {
+  Recorder* recorder;
+  explicit Recording(Recorder* r) : recorder(r) {
+    if (recorder) recorder->Began();
+  }
+  ~Recording() {
+    if (recorder) recorder->Ended();
+  }
+  Recording(const Recording&) = delete;
+  Recording& operator=(const Recording&) = delete;
+};
+
 struct PairFilter : btOverlapFilterCallback {
   Impl* impl = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -193,9 +219,9 @@ struct Impl {
   World& world;
   PhysicsWorld& api;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher;
+  Dispatcher dispatcher;
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  Solver solver;
   DynamicsWorld dynamics;
   PairFilter filter;
   btEmptyShape emptyShape;
@@ -203,6 +229,8 @@ struct Impl {
   std::vector<std::unique_ptr<ColliderRec>> colliders;
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<JointRec>> joints;
+  // The memory of records gone, for the next ones (records.cpp).
+  std::vector<void*> spareColliders, spareBodies, spareJoints;
   std::vector<ColliderRec*> dirtyColliders;
   std::vector<BodyRec*> dirtyBodies;
   std::vector<JointRec*> dirtyJoints;
@@ -227,7 +255,12 @@ struct Impl {
     int statics = 0;
     int bodies = 0;
   } placed;
+  // Bodies and static colliders built, and colliders, bodies and joints arriving or leaving,
+  // since the world began (for tests and benchmarks).
+  uint64_t builds = 0;
+  uint64_t arrivals = 0;
   uint32_t nextSerial = 1;
+  Recorder* recorder = nullptr;  // none but in benchmarks
 
   std::array<uint32_t, 32> layerMatrix{};
 
@@ -256,6 +289,13 @@ struct Impl {
   void Sync();
   void Resolve(ColliderRec* r);
   void BuildShape(ColliderRec* r);
+  // Resizes the built shape to `d` in place, when it stays the same kind of shape.
+  bool FitShape(ColliderRec* r, const ShapeDims& d);
+  // A body's colliders changed size only: fitted in place, its centre of mass moved.
+  void Refit(BodyRec* b, const Pose& pivot, const Vec3& lossyScale);
+  // The same for a kinematic body of only its own object's colliders (BodyRec::simple);
+  // false when a collider cannot be fitted and the body must be rebuilt.
+  bool RefitSimple(BodyRec* b, const Vec3& lossyScale);
   void BuildStatic(ColliderRec* r);
   void BuildBody(BodyRec* b);
   void BuildJoint(JointRec* j);
@@ -312,6 +352,9 @@ struct Impl {
   void AddTorque(BodyRec* b, const Vec3& t, ForceMode mode);
   void Explode(BodyRec* b, float strength, const Vec3& centre, float radius, float up, ForceMode mode);
 };
+
+// Whether Bullet's allocator (bullet_memory.cpp) is in place; referencing it links it in.
+bool BulletMemoryInstalled();
 
 // Friction of every collider and body.
 inline constexpr float kFriction = 0.6f;

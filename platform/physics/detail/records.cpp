@@ -7,8 +7,10 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/core/scene_object.h"
@@ -30,10 +32,21 @@ void EraseValue(std::vector<T*>& v, T* x) {
   if (it != v.rend()) v.erase(std::next(it).base());
 }
 
+// A trap switching its beam on and off, a prop's pieces appearing: colliders come and go
+// all through a level. Their records' memory is kept for the next ones (a level's worth at
+// most), so that allocates nothing.
+constexpr size_t kSpareRecords = 1024;
+
 // A new record owned by `all`, knowing its place there, marked dirty for the next Sync.
 template <class Rec>
-Rec* NewRecord(Impl* impl, std::vector<std::unique_ptr<Rec>>& all, std::vector<Rec*>& dirty) {
-  auto r = std::make_unique<Rec>();
+Rec* NewRecord(Impl* impl, std::vector<std::unique_ptr<Rec>>& all, std::vector<Rec*>& dirty, std::vector<void*>& spare) {
+  std::unique_ptr<Rec> r;
+  if (spare.empty()) {
+    r = std::make_unique<Rec>();
+  } else {
+    r.reset(::new (spare.back()) Rec());
+    spare.pop_back();
+  }
   Rec* raw = r.get();
   raw->impl = impl;
   raw->index = all.size();
@@ -43,12 +56,18 @@ Rec* NewRecord(Impl* impl, std::vector<std::unique_ptr<Rec>>& all, std::vector<R
   return raw;
 }
 
-// Frees the record by moving the last one into its place.
+// Frees the record by moving the last one into its place; its memory is kept when there is
+// room for it.
 template <class Rec>
-void DropRecord(std::vector<std::unique_ptr<Rec>>& all, Rec* r) {
+void DropRecord(std::vector<std::unique_ptr<Rec>>& all, Rec* r, std::vector<void*>& spare) {
   const size_t i = r->index;
   std::swap(all[i], all.back());
   all[i]->index = i;
+  if (spare.size() < kSpareRecords) {
+    Rec* gone = all.back().release();
+    gone->~Rec();
+    spare.push_back(gone);
+  }
   all.pop_back();
 }
 
@@ -56,6 +75,10 @@ void DropRecord(std::vector<std::unique_ptr<Rec>>& all, Rec* r) {
 
 Impl::Impl(World& w, PhysicsWorld& a)
     : world(w), api(a), dispatcher(&config), dynamics(*this, &dispatcher, &broadphase, &solver, &config) {
+  // Called in every build: the call is what links the allocator in.
+  const bool memory = BulletMemoryInstalled();
+  assert(memory && "Bullet's allocator is installed before main");
+  (void)memory;
   filter.impl = this;
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
   dynamics.setGravity(btVector3(0, kGravity, 0));
@@ -64,6 +87,12 @@ Impl::Impl(World& w, PhysicsWorld& a)
   layerMatrix.fill(0xFFFFFFFFu);
   nodeStack.reserve(256);  // overlap queries and rays then never allocate
   rayStack.reserve(256);
+  // The contacts of a level's worth of ragdolls landing, so a first fall grows nothing.
+  samples.reserve(4096);
+  touching.reserve(2048);
+  nextTouching.reserve(2048);
+  events.reserve(512);
+  for (std::vector<void*>* spare : {&spareColliders, &spareBodies, &spareJoints}) spare->reserve(kSpareRecords);
   // Per-child filtering inside bodies made of several colliders. The callbacks look only at
   // the shapes' records, so they serve every physics world at once.
   gCompoundChildShapePairCallback = &ChildPairAllowed;
@@ -89,10 +118,13 @@ Impl::~Impl() {
   joints.clear();
   bodies.clear();
   colliders.clear();
+  for (std::vector<void*>* spare : {&spareColliders, &spareBodies, &spareJoints})
+    for (void* p : *spare) ::operator delete(p);
 }
 
 ColliderRec* Impl::Add(Collider& c) {
-  ColliderRec* raw = NewRecord(this, colliders, dirtyColliders);
+  ++arrivals;
+  ColliderRec* raw = NewRecord(this, colliders, dirtyColliders, spareColliders);
   raw->collider = &c;
   raw->transform = &c.transform();
   raw->sceneObject = &c.object();
@@ -103,6 +135,7 @@ ColliderRec* Impl::Add(Collider& c) {
 }
 
 void Impl::Remove(ColliderRec* r) {
+  ++arrivals;
   Purge(r);
   if (r->dirty) EraseValue(dirtyColliders, r);
   if (BodyRec* b = r->body) {
@@ -112,11 +145,12 @@ void Impl::Remove(ColliderRec* r) {
     Invalidate(b);
   }
   if (InWorld(r->object.get())) dynamics.removeCollisionObject(r->object.get());
-  DropRecord(colliders, r);
+  DropRecord(colliders, r, spareColliders);
 }
 
 BodyRec* Impl::Add(Rigidbody& rb) {
-  BodyRec* raw = NewRecord(this, bodies, dirtyBodies);
+  ++arrivals;
+  BodyRec* raw = NewRecord(this, bodies, dirtyBodies, spareBodies);
   raw->rb = &rb;
   raw->transform = &rb.transform();
   raw->serial = nextSerial++;
@@ -128,6 +162,7 @@ BodyRec* Impl::Add(Rigidbody& rb) {
 }
 
 void Impl::Remove(BodyRec* b) {
+  ++arrivals;
   TakeOut(b);
   if (b->dirty) EraseValue(dirtyBodies, b);
   std::vector<ColliderRec*> attached = b->solids;
@@ -139,21 +174,23 @@ void Impl::Remove(BodyRec* b) {
     Invalidate(r);
   }
   if (b->touched) EraseValue(touchedBodies, b);
-  DropRecord(bodies, b);
+  DropRecord(bodies, b, spareBodies);
   writeOrderDirty = true;
 }
 
 JointRec* Impl::Add(Joint& jt) {
-  JointRec* raw = NewRecord(this, joints, dirtyJoints);
+  ++arrivals;
+  JointRec* raw = NewRecord(this, joints, dirtyJoints, spareJoints);
   raw->joint = &jt;
   return raw;
 }
 
 void Impl::Remove(JointRec* j) {
+  ++arrivals;
   TakeOut(j);
   if (j->dirty) EraseValue(dirtyJoints, j);
   EraseValue(waitingJoints, j);
-  DropRecord(joints, j);
+  DropRecord(joints, j, spareJoints);
 }
 
 void Impl::Invalidate(ColliderRec* r) {

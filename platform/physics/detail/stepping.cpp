@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
@@ -16,6 +17,24 @@ namespace {
 // A dynamic body's transform further than this from the pose last written is a teleport.
 constexpr float kTeleportDistance = 1e-4f;
 constexpr float kTeleportTurn = 1e-6f;
+
+// An animated body's shapes are fitted again once its scale has drifted this far from the
+// one they were fitted to: an idle pose breathes by a percent or so, a fraction of that per
+// step, so they are refitted every few steps and never more than a quarter percent off.
+constexpr float kScaleTolerance = 2.5e-3f;
+
+bool CloseScale(const Vec3& scale, const Vec3& fitted) {
+  if (scale == fitted) return true;
+  const Vec3 d = glm::abs(scale - fitted);
+  const Vec3 f = glm::abs(fitted);
+  return std::max({d.x, d.y, d.z}) <= kScaleTolerance * std::min({f.x, f.y, f.z});
+}
+
+// A working joint holds the body by frames made for its centre of mass, which a refit moves.
+bool HeldByJoint(const BodyRec* b) {
+  return std::any_of(b->joints.begin(), b->joints.end(),
+                     [](const JointRec* j) { return j->constraint && j->constraint->isEnabled(); });
+}
 
 // Records, transforms and Bullet bodies lie far apart: while one body is placed, the memory
 // of the next ones is fetched (the watch two ahead, then what it points to one ahead).
@@ -143,13 +162,18 @@ void Impl::PlaceStatic(ColliderRec* r, const Transform& t) {
   const Transform::WorldState state = t.worldState();
   if (state.version == r->seen) return;
   r->seen = state.version;
+  bool resized = false;
   if (!Rescaled(r, state.lossyScale)) {
-    Invalidate(r);
-    return;
+    if (!FitShape(r, r->collider->Dims(glm::abs(state.lossyScale)))) {
+      Invalidate(r);
+      return;
+    }
+    r->scale = state.lossyScale;
+    resized = true;
   }
   ++placed.statics;
   const Pose w = ShapeFrame(*r->collider);
-  if (w.position == r->world.position && w.rotation == r->world.rotation) return;
+  if (!resized && w.position == r->world.position && w.rotation == r->world.rotation) return;
   r->world = w;
   r->object->setWorldTransform(ToBt(w));
   r->object->setInterpolationWorldTransform(r->object->getWorldTransform());
@@ -161,8 +185,9 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
   const uint64_t version = state.version;
   const bool changed = version != b->seen;
   const bool hasMove = b->hasMovePosition || b->hasMoveRotation;
-  if (b->simple && b->kinematic && !hasMove && state.lossyScale == b->builtScale) {
-    // An animated body: the common case, kept short.
+  if (b->simple && b->kinematic && !hasMove &&
+      (CloseScale(state.lossyScale, b->builtScale) || (changed && RefitSimple(b, state.lossyScale)))) {
+    // An animated body: the common case, kept short (a breathing one too).
     if (!changed) return;
     b->moved = false;
     const Pose pivot{Vec3(state.matrix[3]), state.rotation};
@@ -175,27 +200,39 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
     return;
   }
   // A collider's scale only when its transform changed (the body's own colliders share the
-  // body's transform).
+  // body's transform). A shape that keeps its kind is fitted in place (an idle pose breathes
+  // the torso's scale every step); the body is rebuilt only when one cannot be.
+  bool resized = false;
   for (size_t k = 0; k < b->solids.size() + b->triggers.size(); ++k) {
     ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
-    bool stale = false;
-    if (r->onBodyObject)
-      stale = changed && !Rescaled(r, state.lossyScale);
-    else if (const Transform::WorldState own = r->transform->worldState(); own.version != r->seen)
-      stale = !Rescaled(r, own.lossyScale);
-    if (stale) {
+    Vec3 scale;
+    if (r->onBodyObject) {
+      if (!changed) continue;
+      scale = state.lossyScale;
+    } else if (const Transform::WorldState own = r->transform->worldState(); own.version != r->seen) {
+      scale = own.lossyScale;
+    } else {
+      continue;
+    }
+    if (Rescaled(r, scale)) continue;
+    if (HeldByJoint(b) || !FitShape(r, r->collider->Dims(glm::abs(scale)))) {
       Invalidate(b);
       return;
     }
+    r->scale = scale;
+    resized = true;
   }
   const Pose fromTransform{Vec3(state.matrix[3]), state.rotation};
+  // Where the body's pivot is now, read before a refit moves the centre of mass under it.
+  const Pose pivotBefore = resized ? PivotPose(b) : Pose{};
+  if (resized) Refit(b, fromTransform, state.lossyScale);
   bool moved = false;  // the pivot was placed anew
   Pose pivot;
   if (b->kinematic) {
     if (beforeStep || !hasMove) {
       b->moved = hasMove;
       anyKinematicMove = anyKinematicMove || hasMove;
-      if (changed || hasMove) {
+      if (changed || hasMove || resized) {
         pivot = fromTransform;
         if (b->hasMovePosition) pivot.position = b->movePosition;
         if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
@@ -216,22 +253,25 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
       }
     }
   } else if (beforeStep && hasMove) {
-    pivot = PivotPose(b);
+    pivot = resized ? pivotBefore : PivotPose(b);
     if (b->hasMovePosition) pivot.position = b->movePosition;
     if (b->hasMoveRotation) pivot.rotation = b->moveRotation;
     b->hasMovePosition = b->hasMoveRotation = false;
     Teleport(b, pivot);
-  } else if (changed) {
+  } else if (changed && !NearlyEqual(fromTransform, b->written, kTeleportDistance, kTeleportTurn)) {
     // Written from outside since the last step, or moved with a parent: a teleport unless
     // it is where physics last put it.
-    if (!NearlyEqual(fromTransform, b->written, kTeleportDistance, kTeleportTurn)) Teleport(b, fromTransform);
+    Teleport(b, fromTransform);
+  } else if (resized) {
+    // Refitted where it is: the body around its new centre of mass.
+    Teleport(b, pivotBefore);
   }
   if (changed || moved) ++placed.bodies;
   b->seen = version;
 
   // Colliders on child objects follow those objects.
   bool childMoved = false;
-  bool triggersMoved = moved;
+  bool triggersMoved = moved || resized;
   Pose inverse;
   bool haveInverse = false;
   auto follow = [&](ColliderRec* r) {
@@ -259,6 +299,78 @@ void Impl::SyncBody(BodyRec* b, bool beforeStep) {
   }
   for (ColliderRec* r : b->triggers) triggersMoved = follow(r) || triggersMoved;
   if (triggersMoved && !b->triggers.empty()) PlaceAttached(b, moved ? pivot : PivotPose(b), !beforeStep);
+}
+
+bool Impl::RefitSimple(BodyRec* b, const Vec3& lossyScale) {
+  // Every collider on the body's object at the body's scale: each fitted to the new one,
+  // with its centre where that scale puts it.
+  if (HeldByJoint(b)) return false;
+  for (ColliderRec* r : b->solids) {
+    const ShapeDims d = r->collider->Dims(glm::abs(lossyScale));
+    if (!(d == r->dims) && !FitShape(r, d)) return false;
+  }
+  float volume = 0;
+  Vec3 weighted(0);
+  b->halfMinExtent = std::numeric_limits<float>::max();
+  for (ColliderRec* r : b->solids) {
+    r->scale = lossyScale;
+    r->rel.position = r->collider->center() * lossyScale;
+    b->halfMinExtent = std::min(b->halfMinExtent, HalfMinExtent(r->dims));
+    const float v = std::max(Volume(r->dims), 1e-9f);
+    volume += v;
+    weighted += v * r->rel.position;
+  }
+  b->com = weighted / volume;
+  if (b->compound) {
+    for (ColliderRec* r : b->solids)
+      b->compound->updateChildTransform(r->child, ToBt(Pose{r->rel.position - b->com, r->rel.rotation}), false);
+    b->compound->recalculateLocalAabb();
+  }
+  b->builtScale = lossyScale;
+  return true;
+}
+
+void Impl::Refit(BodyRec* b, const Pose& pivot, const Vec3& lossyScale) {
+  // As BuildBody places them, with the new measures.
+  const Pose inverse = pivot.Inverse();
+  float volume = 0;
+  Vec3 weighted(0);
+  b->halfMinExtent = std::numeric_limits<float>::max();
+  for (size_t k = 0; k < b->solids.size() + b->triggers.size(); ++k) {
+    ColliderRec* r = k < b->solids.size() ? b->solids[k] : b->triggers[k - b->solids.size()];
+    const Collider& c = *r->collider;
+    if (r->onBodyObject) {
+      r->rel = Pose{c.center() * lossyScale, Quat(1, 0, 0, 0)};
+    } else {
+      r->rel = inverse * ShapeFrame(c);
+      r->seen = r->transform->version();
+    }
+    b->halfMinExtent = std::min(b->halfMinExtent, HalfMinExtent(r->dims));
+    if (r->trigger) continue;
+    const float v = std::max(Volume(r->dims), 1e-9f);
+    volume += v;
+    weighted += v * r->rel.position;
+  }
+  if (b->solids.empty() && b->triggers.empty()) b->halfMinExtent = 0;
+  b->com = b->solids.empty() ? Vec3(0) : weighted / volume;
+  if (b->compound) {
+    for (ColliderRec* r : b->solids)
+      b->compound->updateChildTransform(r->child, ToBt(Pose{r->rel.position - b->com, r->rel.rotation}), false);
+    b->compound->recalculateLocalAabb();
+  }
+  if (!b->kinematic) {
+    const float m = std::max(b->rb->mass(), 1e-4f);
+    btVector3 inertia(m * 0.1f, m * 0.1f, m * 0.1f);
+    btRigidBody& bt = *b->bt;
+    if (bt.getCollisionShape() != &emptyShape) bt.getCollisionShape()->calculateLocalInertia(m, inertia);
+    bt.setMassProps(m, inertia);
+    bt.updateInertiaTensor();
+    if (bt.getCcdMotionThreshold() > 0 && b->halfMinExtent > 0) {
+      bt.setCcdMotionThreshold(b->halfMinExtent);
+      bt.setCcdSweptSphereRadius(0.9f * b->halfMinExtent);
+    }
+  }
+  if (b->simple) b->builtScale = b->solids[0]->scale;
 }
 
 bool Impl::Rescaled(const ColliderRec* r, const Vec3& scale) const {
@@ -319,8 +431,11 @@ void Impl::RefreshOrders() {
   std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyRec* x, const BodyRec* y) {
     return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
   });
+  // Room for every body on either side: bodies turning dynamic (a kill) grow neither list.
   dynamicOrder.clear();
   kinematicOrder.clear();
+  dynamicOrder.reserve(writeOrder.size());
+  kinematicOrder.reserve(writeOrder.size());
   for (BodyRec* b : writeOrder) {
     (b->kinematic ? kinematicOrder : dynamicOrder).push_back(b);
     b->simple = !b->dirty && b->triggers.empty() && !b->solids.empty() &&
@@ -359,6 +474,7 @@ void Impl::WriteBack() {
 }
 
 void Impl::Simulate(float dt) {
+  const Recording recording(recorder);
   sweepSamples.clear();
   Sync();
   RefreshOrders();
@@ -367,6 +483,7 @@ void Impl::Simulate(float dt) {
   ++stepSerial;
   WriteBack();
   Gather();
+  if (recorder) recorder->Stepped(dt);
 }
 
 void Impl::NotePlacement(BodyRec* b, const Quat& rotation, const btVector3& origin) {

@@ -70,7 +70,7 @@ TEST_F(ChangeTrackingTest, AnUntouchedStaticIsNotPlacedAgain) {
   Frames(1);
   EXPECT_EQ(placed().statics, 0);
 
-  boxes[3]->transform().SetLocalScale({3, 1, 1});  // a new size is a rebuild, then left alone
+  boxes[3]->transform().SetLocalScale({3, 1, 1});  // a new size is fitted, then left alone
   Frames(2);
   EXPECT_EQ(placed().statics, 0);
   EXPECT_TRUE(HitsAt({7.4f, 0, 0}));

@@ -135,6 +135,30 @@ TEST_F(PuppetTest, AliveMusclesFollowTheAnimatedPoseAndNeverTouchEachOther) {
   EXPECT_TRUE(touches.empty());
 }
 
+// The idle pose breathes the torso's scale, and with it everything above the torso: the head
+// stays where the pose puts it, at its breathed size, and no muscle is rebuilt for it.
+TEST_F(PuppetTest, ABreathingPuppetsMusclesFollowThePoseWithoutARebuild) {
+  HumanoidRig rig = Build({0, 0, 0});
+  Frames(5);
+  const uint64_t builds = physics.impl().builds;
+  Transform& torso = rig.part(HumanoidRig::Torso)->transform();
+  const auto* head = rig.part(HumanoidRig::Head)->GetComponent<SphereCollider>();
+  ASSERT_NE(head, nullptr);
+  for (int i = 1; i <= 100; ++i) {
+    const float s = 1.0f + 0.015f * std::sin(0.2f * static_cast<float>(i));
+    torso.SetLocalScale(Vec3(s));
+    Frames(1);
+    const Vec3 centre = head->transform().TransformPoint(head->center());
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast(centre + Vec3(0, 3, 0), {0, -1, 0}, 10, kAllLayers, hit));
+    EXPECT_EQ(hit.rigidbody.get(), rig.body(HumanoidRig::Head));
+    // Within the quarter percent an animated body's shapes may lag its scale.
+    EXPECT_NEAR(hit.point.y, centre.y + head->radius() * s, 1e-4f + 3e-3f * 0.25f) << "frame " << i;
+  }
+  EXPECT_EQ(physics.impl().builds, builds) << "no muscle rebuilt";
+  EXPECT_TRUE(touches.empty());
+}
+
 TEST_F(PuppetTest, KilledPuppetFallsLimpAndComesToRestOnTheFloor) {
   Floor();
   HumanoidRig rig = Build({0, 0.5f, 0});
