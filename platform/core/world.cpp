@@ -25,6 +25,11 @@ World::World() : scheduler_(clock_), scheduler_scope_(scheduler_), previous_worl
   g_world = this;
   for (auto& list : behaviours_) list.reserve(256);
   first_frame_pending_.reserve(64);
+  // Loot that reaches the player is destroyed during play: room made now, not on that frame.
+  destroy_objects_.reserve(64);
+  destroying_objects_.reserve(64);
+  destroy_components_.reserve(16);
+  destroying_components_.reserve(16);
 }
 
 World::~World() {
