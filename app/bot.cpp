@@ -128,6 +128,12 @@ class Bot {
     DashPlayerProvider* player = provider ? provider->Player() : nullptr;
     DashBehaviour* dash = player ? player->dashBehaviour() : nullptr;
     if (!dash || !dash->dashIsActive() || dash->onDash()) return;
+    // A level's player comes with the level: a new one means a load or a reload.
+    if (level_player_.get() != player) {
+      level_player_ = player;
+      hazards_.Find(world_);
+      sling_.Find(world_);
+    }
     if (sling_.Drive(world_, dash, Now())) return;
     DashTarget* target = nullptr;
     if (!dash->TryGetNearestTarget(target)) return;
@@ -142,8 +148,8 @@ class Bot {
   // Waits, up to kMaxHazardWait, while a trap or a vision cone lies on the dash's way.
   bool HazardAhead(const DashPlayerProvider& player, const DashTarget& target) {
     static constexpr double kMaxHazardWait = 6;
-    if (!DashWayBlocked(world_, player.transform().position(), target.transform().position(),
-                        player.dashBehaviour()->DashDistance())) {
+    if (!hazards_.DashWayBlocked(world_, player.transform().position(), target.transform().position(),
+                                 player.dashBehaviour()->DashDistance())) {
       waiting_since_ = -1;
       return false;
     }
@@ -201,6 +207,8 @@ class Bot {
   double tapped_at_ = -1;
   double waiting_since_ = -1;
   SlingAim sling_;
+  Hazards hazards_;
+  Ref<DashPlayerProvider> level_player_;  // whose level sling_ and hazards_ were found in
   int target_ = 0;
   int won_ = 0;
   std::pair<int, int> continued_at_{-1, -1};

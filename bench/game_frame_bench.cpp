@@ -130,6 +130,7 @@ class ShippedLevel {
   // Aims at the nearest live enemy until the kill count rises.
   bool KillOne() {
     const int before = Kills();
+    sling_.Find(world_);
     return Until(
         [&] {
           if (Kills() > before) return true;
