@@ -146,6 +146,13 @@ class ShippedLevel {
 
   rd::World& world() { return world_; }
 
+  // Presses the sling's joystick and drags it at the nearest enemy, and keeps holding.
+  bool HoldSling() {
+    sling_.Find(world_);
+    rd::DashBehaviour* dash = Dash();
+    return dash && sling_.Drive(world_, dash, world_.clock().realTime);
+  }
+
   int Kills() {
     rd::GameBehaviour* game = Controller();
     return game && game->_playerKills ? game->_playerKills->Kills() : 0;
@@ -180,7 +187,7 @@ class ShippedLevel {
 constexpr int kShippedLevels = 9;  // build indices 1..9
 
 // The steady moments of one level.
-enum class Moment { Standing, Falling, AtRest };
+enum class Moment { Standing, Falling, AtRest, Aiming };
 
 // Of what a check counts, the share of the physics simulation (shape and body rebuilds):
 // reported apart, so that the game's own allocations stand out.
@@ -202,7 +209,15 @@ long ShippedAllocations(int buildIndex, Moment moment) {
     return -1;
   }
   level.Frames(1.5);  // the play panel and the HUD have come in
-  if (moment != Moment::Standing) {
+  if (moment == Moment::Aiming) {
+    if (!level.HoldSling()) {
+      std::fprintf(stderr, "level %d: no sling to hold\n", buildIndex);
+      return -1;
+    }
+    // The aim reaches the enemy and the dash line comes up for the first time (made then);
+    // from then on, a log line each frame (kept on stdout: a capture would allocate).
+    level.Frames(0.5);
+  } else if (moment != Moment::Standing) {
     if (!level.KillOne()) {
       std::fprintf(stderr, "level %d: no kill\n", buildIndex);
       return -1;
@@ -212,7 +227,8 @@ long ShippedAllocations(int buildIndex, Moment moment) {
   }
   // The fall takes in the loot's flights to the player, which start at random moments.
   physics.allocations = 0;
-  const long all = rd::bench::CountAllocations([&] { level.Frames(moment == Moment::Falling ? 3 : 1); });
+  const double seconds = moment == Moment::Falling ? 3 : moment == Moment::Aiming ? 0.5 : 1;
+  const long all = rd::bench::CountAllocations([&] { level.Frames(seconds); });
   if (all > 0) std::printf("     (%ld in the physics simulation, %ld elsewhere)\n", physics.allocations, all - physics.allocations);
   return all;
 }
@@ -225,11 +241,13 @@ int main(int argc, char** argv) {
       {"busy level, dead puppets, 100 frames", [] { return BusyAllocations(true); }}};
   static const char* const kMoments[] = {"standing, 1 s", "first kill falling, 3 s", "first kill at rest, 1 s"};
   static std::vector<std::string> names;
-  names.reserve(kShippedLevels * 3);
+  names.reserve(kShippedLevels * 3 + 1);
   for (int level = 1; level <= kShippedLevels; ++level)
     for (int m = 0; m < 3; ++m) {
       names.push_back("level " + std::to_string(level) + " in play, " + kMoments[m] + " of frames");
       checks.push_back({names.back().c_str(), [level, m] { return ShippedAllocations(level, static_cast<Moment>(m)); }});
     }
+  names.push_back("level 9 in play, the sling held at an enemy, 0.5 s of frames");
+  checks.push_back({names.back().c_str(), [] { return ShippedAllocations(9, Moment::Aiming); }});
   return rd::bench::BenchMain(argc, argv, checks);
 }
