@@ -1,5 +1,6 @@
 #include "app/bot.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -142,7 +143,17 @@ class Bot {
     if (tapped_at_ >= 0 && Now() - tapped_at_ < 0.1) return;
     tapped_at_ = Now();
     waiting_since_ = -1;
-    ui_.Tap(0.5f, 0.5f);
+    // A tap the cooldown refuses changes nothing but costs the UI's pointer walk: such taps
+    // keep their place in the rhythm and are left out.
+    if (!SurelyCoolingDown(*dash)) ui_.Tap(0.5f, 0.5f);
+  }
+
+  // The dash's cooldown will still run when the next frame reads the tap, with room for a
+  // few frames of game time.
+  bool SurelyCoolingDown(const DashBehaviour& dash) const {
+    const Clock& clock = world_.clock();
+    const double frames = 3 * options_.dt * std::max(1.0, static_cast<double>(clock.timeScale));
+    return clock.TicksSince(dash.lastDashTime()) + Clock::Ticks(frames) < Clock::Ticks(dash.dashCooldown());
   }
 
   // Waits, up to kMaxHazardWait, while a trap or a vision cone lies on the dash's way.
