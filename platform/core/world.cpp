@@ -160,22 +160,6 @@ void World::Destroy(Component* c) {
   destroy_components_.emplace_back(c);
 }
 
-void World::VisitActive(const std::function<bool(SceneObject&)>& fn) const {
-  struct Walk {
-    const std::function<bool(SceneObject&)>& fn;
-    bool operator()(SceneObject& o) const {
-      if (!o.activeSelf()) return true;
-      if (!fn(o)) return false;
-      for (auto& c : o.children())
-        if (!(*this)(*c)) return false;
-      return true;
-    }
-  } walk{fn};
-  for (auto& s : scenes_)
-    for (auto& r : s->roots_)
-      if (!walk(*r)) return;
-}
-
 void World::CreateComponent(Component& c) {
   if (c.created_) return;
   c.created_ = true;
