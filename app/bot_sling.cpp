@@ -49,9 +49,9 @@ bool SlingAim::Drive(World& world, const DashBehaviour* targets, double now) {
   DashTarget* target = nullptr;
   if (!targets || !targets->TryGetNearestTarget(target)) return true;
   const Vec3 way = target->transform().position() - sling->transform().position();
-  const Vec2 flat(way.x, way.z);
-  if (glm::length(flat) < 1e-3f) return true;
-  const Vec2 direction = glm::normalize(flat);
+  if (glm::length(Vec2(way.x, way.z)) < 1e-3f) return true;
+  // The stick aims on the screen, relative to the camera.
+  const Vec2 direction = sling->StickFor(way);
   const RectTransform* rect = joystick->GetComponent<RectTransform>();
   const Vec2 size = input.screenSize();
   const Vec2 press = rect ? rect->ScreenRect().center() : size * 0.5f;

@@ -14,6 +14,7 @@
 #include "app/check_content.h"
 #include "app/script.h"
 #include "app/script_target.h"
+#include "app/tools/replay.h"
 #include "app/types.h"
 #include "flow/frame_rate_settings.h"
 #include "platform/core/paths.h"
@@ -125,6 +126,8 @@ void DeclareOptions(CLI::App& app, Options& o) {
   app.add_flag("--json", o.json, "With --check-content: print one JSON object on standard output (default: off)");
   app.add_flag("--bot", o.bot, "Play with the bot: start, tap at live targets, next on a win, continue or retry on a loss; one line per attempt; exit 5 when an attempt is stuck for 120 s (default: off)");
   app.add_option("--levels", o.botLevels, "With --bot: end after this many levels won (default: every level scene once)")->check(CLI::PositiveNumber);
+  app.add_option("--record", o.record, "Record the seed, the content's fingerprint and every frame's length and input into FILE, to replay the run (default: none)");
+  app.add_option("--replay", o.replay, "With --headless: play a recording back frame for frame; refused for other content (default: none)");
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame when the run ends; needs a window (SDL_VIDEODRIVER=offscreen works without a display) (default: none)");
   app.footer(
       "Without --headless the game opens a window when a display and OpenGL 3.3 can be had, else it says why and runs headless.\n"
@@ -133,6 +136,8 @@ void DeclareOptions(CLI::App& app, Options& o) {
 }
 
 }  // namespace
+
+std::string DefaultContentFolder(const char* argv0) { return FindContentFolder(argv0); }
 
 std::string Usage() {
   Options o;
@@ -236,6 +241,8 @@ int Run(const Options& o) {
   if (ContentFailed(world))
     return front ? ShowContentError(*front, *world.Service<SceneManager>().firstContentError(), o, 0, !o.dtGiven)
                  : kContent;
+  tools::Recorder recorder(world, o);
+  if (!o.replay.empty()) return tools::RunReplay(world, o);
 
   if (o.bot) {
     BotOptions bot;

@@ -27,6 +27,8 @@ struct Options {
   int botLevels = 0;       // levels the bot wins before it ends; 0 = every level scene once
   bool checkContent = false;  // load every scene of the build list, print counts, run nothing
   bool json = false;          // --check-content prints JSON
+  std::string record;         // write a recording of the run (app/tools/replay.h)
+  std::string replay;         // play a recording back, headless
 };
 
 enum ExitCode : int { kOk = 0, kUsage = 1, kContent = 2, kScript = 3, kData = 4 };
@@ -37,5 +39,8 @@ std::string Usage();
 
 // Runs the game until it quits; returns the process exit code.
 int Run(const Options& options);
+
+// The content folder a run without --content uses (argv0: the executable, may be null).
+std::string DefaultContentFolder(const char* argv0);
 
 }  // namespace rd::app

@@ -34,7 +34,7 @@ void Walk(const json::Document& node, const std::string& path, const std::string
   if (!node.is_object()) return;
   const auto type = node.find("type");
   const auto fields = node.find("fields");
-  if (type != node.end() && *type == "SoundSource" && fields != node.end() && fields->is_object()) {
+  if (type != node.end() && (*type == "SoundSource" || *type == "MusicTrack") && fields != node.end() && fields->is_object()) {
     const auto clip = fields->find("clip");
     if (clip != fields->end() && clip->is_string()) {
       const std::string name = clip->get<std::string>();

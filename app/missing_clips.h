@@ -1,5 +1,5 @@
 #pragma once
-// Sound clips the content names but does not hold: every SoundSource "clip" (in a component or
+// Sound clips the content names but does not hold: every SoundSource and MusicTrack "clip" (in a component or
 // an override) of the scenes of the build list and of every template file, checked against
 // audio/<clip>.wav in the content folder. The window plays a missing clip as silence, so
 // only a check finds it.

@@ -1,5 +1,6 @@
 #include "app/script_target.h"
 
+#include "app/tools/replay.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui_system.h"
@@ -32,6 +33,10 @@ void WorldScriptTarget::Screenshot(const std::string& file) {
   if (screenshot_) screenshot_(file);
 }
 
-bool WorldScriptTarget::Press(const std::string& name) { return world_.Service<UiSystem>().Press(name); }
+bool WorldScriptTarget::Press(const std::string& name) {
+  const bool pressed = world_.Service<UiSystem>().Press(name);
+  if (pressed) tools::Recorder::Pressed(world_, name);
+  return pressed;
+}
 
 }  // namespace rd::app

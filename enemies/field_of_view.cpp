@@ -23,7 +23,7 @@ Vec3 FieldOfView::viewPosition() const { return (_selfTransform ? *_selfTransfor
 void FieldOfView::OnFirstFrame() {
   _selfTransform = &transform();
   viewMesh = Mesh{};
-  if (MeshRenderer* filter = viewMeshFilter.get()) filter->SetMesh(viewMesh);
+  if (MeshRenderer* filter = viewMeshFilter.get()) filter->UpdateMesh(viewMesh);
   searching_ = StartRoutine(FindTargetsWithDelay());
 }
 
@@ -40,7 +40,10 @@ Task<void> FieldOfView::FindTargetsWithDelay() {
   }
 }
 
-void FieldOfView::OnLateFrame() { DrawFieldOfView(); }
+void FieldOfView::OnLateFrame() {
+  DrawFieldOfView();
+  ShowSeeing();
+}
 
 Vec3 FieldOfView::DirFromAngle(float angleInDegrees, bool angleIsGlobal) const {
   if (!angleIsGlobal) angleInDegrees += transform().eulerAngles().y;
@@ -103,7 +106,7 @@ void FieldOfView::DrawFieldOfView() {
   if (stepCount <= 0) {
     errors_.Report(*this, kNoSteps, "viewAngle x meshResolution rounds to no ray; the cone draws nothing");
     viewMesh.Clear();
-    if (MeshRenderer* filter = viewMeshFilter.get()) filter->SetMesh(viewMesh);
+    if (MeshRenderer* filter = viewMeshFilter.get()) filter->UpdateMesh(viewMesh);
     return;
   }
   const float stepAngleSize = viewAngle / static_cast<float>(stepCount);
@@ -144,8 +147,19 @@ void FieldOfView::BuildMesh() {
     viewMesh.uvs.emplace_back(v.x / span + 0.5f, v.z / span + 0.5f);
   }
   viewMesh.RecalculateNormals();
-  // The renderer keeps its own copy (one per frame, the size of the fan).
-  if (MeshRenderer* filter = viewMeshFilter.get()) filter->SetMesh(viewMesh);
+  // The renderer keeps its own copy, in storage it keeps from frame to frame.
+  if (MeshRenderer* filter = viewMeshFilter.get()) filter->UpdateMesh(viewMesh);
+}
+
+// A player caught in the cone sees it turn red at once, and calm again as it slips out.
+void FieldOfView::ShowSeeing() {
+  MeshRenderer* fan = viewMeshFilter.get();
+  if (!fan) return;
+  if (calmOf_.get() != fan) {
+    calmOf_ = fan;
+    calmColor_ = fan->color;
+  }
+  fan->color = visibleTargets.empty() ? calmColor_ : seeingColor;
 }
 
 }  // namespace rd

@@ -60,6 +60,8 @@ class FieldOfView : public Behaviour {
   // The fan in the cone object's local space, handed to viewMeshFilter after each rebuild.
   Mesh viewMesh;
   static constexpr const char* kViewMeshName = "View Mesh";
+  // The fan's colour while it sees a target; its scene colour is the one of a calm cone.
+  Color seeingColor{1, 0.08f, 0.05f, 0.5f};
 
   template <class F>
   static void Describe(F& f) {
@@ -71,6 +73,7 @@ class FieldOfView : public Behaviour {
     f.Field(Within("edgeResolveIterations", 0, 32), &FieldOfView::edgeResolveIterations);
     f.Field(Within("edgeDstThreshold", 0, 1000), &FieldOfView::edgeDstThreshold);
     f.Field("viewMeshFilter", &FieldOfView::viewMeshFilter);
+    f.Field("seeingColor", &FieldOfView::seeingColor);
   }
 
   Vec3 viewPosition() const;
@@ -89,6 +92,7 @@ class FieldOfView : public Behaviour {
 
  private:
   void BuildMesh();
+  void ShowSeeing();
 
   Transform* _selfTransform = nullptr;
   std::vector<Vec3> viewPoints_;
@@ -96,6 +100,8 @@ class FieldOfView : public Behaviour {
   std::vector<Collider*> candidates_;
   bool searching_ = false;
   SceneDataErrors errors_;
+  Ref<MeshRenderer> calmOf_;
+  Color calmColor_{0};
 };
 
 }  // namespace rd

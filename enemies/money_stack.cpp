@@ -48,7 +48,10 @@ Task<void> MoneyStack::AttractMonetAfterDelay(MoneyStack* self) {
   SceneObject* stack = &self->object();
   tweens.Scale(self->transform(), Vec3(0), self->_attractDuration)
       .SetEase(self->_attractScaleEase)
-      .OnComplete([stack] { stack->world()->Destroy(stack); });
+      .OnComplete([stack] {
+        if (OnMoneyStackCollected.HasSubscribers()) OnMoneyStackCollected.Raise();
+        stack->world()->Destroy(stack);
+      });
 }
 
 }  // namespace rd

@@ -17,6 +17,8 @@ class MoneyStack : public Behaviour {
  public:
   // Game-wide: a stack worth that much came into play.
   inline static Event<int> OnMoneyStackAppend;
+  // Game-wide: a stack ended its flight in the player (its pickup sound).
+  inline static Event<> OnMoneyStackCollected;
   Ref<Rigidbody> rb;
   int value = 1;
 

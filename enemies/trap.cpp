@@ -5,9 +5,12 @@
 #include "levels/required_reference.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/tasks/waits.h"
 #include "platform/tween/tween_system.h"
 #include "player/health.h"
@@ -79,6 +82,7 @@ Task<void> Trap::ActivationsLoop() {
 }
 
 void Trap::OnDeactivate() {
+  if (flashing_) Flash(false);
   _movingSequence.Kill();
   if (Transform* object = _objectToModify.get()) Tweens(world()).KillAll(object);
 }
@@ -89,7 +93,37 @@ void Trap::OnTriggerEnter(Collider& other) {
   Health* health = body->GetComponent<Health>();
   if (!health || health->HP() <= 0) return;
   health->ApplyDamage(_damageValue);
+  if (SoundSource* sfx = _damageSFX.get()) sfx->Play();
   log::Info("[TRAP: Damage]  " + object().name() + " damage");
+  flashEnd_ = world().clock().RealTime() + _flashDuration;
+  Flash(true);
+}
+
+void Trap::OnFrame() {
+  if (flashing_ && world().clock().RealTime() >= flashEnd_) Flash(false);
+}
+
+void Trap::Flash(bool on) {
+  if (!renderersFound_) {
+    renderersFound_ = true;
+    std::vector<MeshRenderer*> meshes;
+    std::vector<LineRenderer*> lines;
+    object().GetComponentsInChildren(meshes, /*includeInactive=*/true);
+    object().GetComponentsInChildren(lines, /*includeInactive=*/true);
+    for (MeshRenderer* m : meshes) meshes_.emplace_back(m);
+    for (LineRenderer* l : lines) lines_.push_back({Ref<LineRenderer>(l), l->color});
+  }
+  if (on == flashing_) return;
+  flashing_ = on;
+  for (const Ref<MeshRenderer>& m : meshes_)
+    if (MeshRenderer* r = m.get()) {
+      if (on)
+        r->SetColorOverride("_Color", _flashColor);
+      else
+        r->ClearColorOverride();
+    }
+  for (const Lit& l : lines_)
+    if (LineRenderer* r = l.line.get()) r->color = on ? _flashColor : l.color;
 }
 
 }  // namespace rd

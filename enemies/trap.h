@@ -10,7 +10,13 @@
 // object or a parent of it: switching it off would switch the trap off too.
 //
 // A dead Health (no hit points left) takes no more damage from a trap: one death, one loss.
+//
+// Each hurt flashes the trap (every mesh and line renderer on its object and below) in
+// `_flashColor` for `_flashDuration` seconds of real time, so the player sees what hit it.
 
+#include <vector>
+
+#include "platform/audio/sound_source.h"
 #include "platform/core/component.h"
 #include "platform/core/describe.h"
 #include "platform/core/layers.h"
@@ -20,12 +26,16 @@
 
 namespace rd {
 
+class LineRenderer;
+class MeshRenderer;
+
 class Trap : public Behaviour {
  public:
   LayerMask _canTakeDamage = 0;
   float _damageValue = 10;
   float _startDelay = 0;  // seconds of real time
   Ref<Transform> _objectToModify;
+  Ref<SoundSource> _damageSFX;  // played on each damage; empty: silent
 
   bool _enableMoves = true;
   Ref<Transform> _moveToTarget;
@@ -43,6 +53,9 @@ class Trap : public Behaviour {
   float _enableDuration = 1;
   bool _enabledOnStart = false;
 
+  Color _flashColor{1, 1, 0.85f, 1};
+  float _flashDuration = 0.2f;  // real seconds
+
   Vec3 _myPosition{0};
   Vec3 _targetPosition{0};
   Sequence _movingSequence;
@@ -53,6 +66,7 @@ class Trap : public Behaviour {
     f.Field(Within("_damageValue", 0, 1e6), &Trap::_damageValue);
     f.Field(Within("_startDelay", 0, 3600), &Trap::_startDelay);
     f.Field("_objectToModify", &Trap::_objectToModify);
+    f.Field("_damageSFX", &Trap::_damageSFX);
     f.Field("_enableMoves", &Trap::_enableMoves);
     f.Field("_moveToTarget", &Trap::_moveToTarget);
     f.Field(Within("_moveToTargetSpeed", 0, 1000), &Trap::_moveToTargetSpeed);
@@ -66,11 +80,15 @@ class Trap : public Behaviour {
     f.Field(Within("_disableDuration", 0, 3600), &Trap::_disableDuration);
     f.Field(Within("_enableDuration", 0, 3600), &Trap::_enableDuration);
     f.Field("_enabledOnStart", &Trap::_enabledOnStart);
+    f.Field("_flashColor", &Trap::_flashColor);
+    f.Field(Within("_flashDuration", 0, 10), &Trap::_flashDuration);
   }
 
   void OnActivate() override;
   void OnDeactivate() override;
   void OnTriggerEnter(Collider& other) override;
+  void OnFrame() override;
+  bool Flashing() const { return flashing_; }
 
   Task<void> InitializeSequence();
   void InitializeMoving();
@@ -79,7 +97,18 @@ class Trap : public Behaviour {
   Task<void> ActivationsLoop();
 
  private:
+  void Flash(bool on);
+
   SceneDataErrors errors_;
+  struct Lit {
+    Ref<LineRenderer> line;
+    Color color{0};
+  };
+  std::vector<Ref<MeshRenderer>> meshes_;
+  std::vector<Lit> lines_;
+  bool renderersFound_ = false;
+  bool flashing_ = false;
+  double flashEnd_ = 0;
 };
 
 }  // namespace rd

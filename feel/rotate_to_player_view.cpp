@@ -3,6 +3,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "player/sling_behaviour.h"
 
 namespace rd {
 
@@ -17,6 +18,9 @@ void RotateToPlayerView::OnLateFrame() {
   if (!camera || !self) return;
   Transform* target = camera->follow.get();
   if (!target) return;
+  // The sling's stick works in screen space: turning the view under a held stick would
+  // turn the aim with it.
+  if (const SlingBehaviour* sling = target->GetComponent<SlingBehaviour>(); sling && sling->IsAiming()) return;
 
   const float pitch = ToEuler(self->rotation()).x;
   const float heading = ToEuler(target->rotation()).y;

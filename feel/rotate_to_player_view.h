@@ -1,7 +1,8 @@
 #pragma once
 // Turns its virtual camera, each frame after all updates, to the heading (yaw) of the camera's
 // follow target while keeping the camera's own pitch and no roll: smoothly, by at most
-// _alignSmooth degrees per second of game time (slow motion slows it), or at once.
+// _alignSmooth degrees per second of game time (slow motion slows it), or at once. While
+// the target's sling stick is held the camera keeps its heading, and turns after the launch.
 
 #include "platform/camera/virtual_camera.h"
 #include "platform/core/component.h"

@@ -8,7 +8,7 @@
 namespace rd {
 namespace {
 
-void Send(World& world, const char* kind, int32_t lvl, int32_t stage) {
+void Send(World& world, std::string_view kind, int32_t lvl, int32_t stage) {
   world.Service<Analytics>().DesignEvent(fmt::format("{}:lvl_{}:stage_{}", kind, lvl, stage));
 }
 
@@ -17,16 +17,16 @@ void Send(World& world, const char* kind, int32_t lvl, int32_t stage) {
 void AnalyticsCustomEvents::Initialize() { world().Service<Analytics>().Initialize(); }
 
 void AnalyticsCustomEvents::OnPrepare(int32_t lvl, int32_t stage) {
-  Send(world(), "gamestart", lvl, stage);
+  Send(world(), kPrepareEvent, lvl, stage);
 }
 void AnalyticsCustomEvents::OnGameStart(int32_t lvl, int32_t stage) {
-  Send(world(), "start", lvl, stage);
+  Send(world(), kGameStartEvent, lvl, stage);
 }
 void AnalyticsCustomEvents::OnGameFail(int32_t lvl, int32_t stage) {
-  Send(world(), "fail", lvl, stage);
+  Send(world(), kGameFailEvent, lvl, stage);
 }
 void AnalyticsCustomEvents::OnGameComplete(int32_t lvl, int32_t stage) {
-  Send(world(), "complete", lvl, stage);
+  Send(world(), kGameCompleteEvent, lvl, stage);
 }
 
 }  // namespace rd

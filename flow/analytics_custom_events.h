@@ -4,10 +4,17 @@
 // list) and a 1-based sector position.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/core/component.h"
 
 namespace rd {
+
+// The first part of each event name ("{kind}:lvl_{0}:stage_{1}"), for whoever reads the queue back.
+inline constexpr std::string_view kPrepareEvent = "gamestart";
+inline constexpr std::string_view kGameStartEvent = "start";
+inline constexpr std::string_view kGameFailEvent = "fail";
+inline constexpr std::string_view kGameCompleteEvent = "complete";
 
 class AnalyticsCustomEvents : public Behaviour {
  public:

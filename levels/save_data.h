@@ -51,8 +51,8 @@ class SaveData : public Asset {
   // Replaces the whole record by the file's (see save_data_file.h for how it is read). A level
   // order that names no level scene takes the initial record's; one saved before levels 6 to 9
   // moved ahead of the example scenes is moved with them; an initial one that would replace it
-  // but names no level scene either is a content error. Level, Currency and the vibration
-  // switch stay the file's.
+  // but names no level scene either is a content error. Level, Currency and the vibration,
+  // sound and music switches stay the file's.
   void Load();
   // Writes the whole record, indented, replacing the file; not while the file is one that could
   // not be read.

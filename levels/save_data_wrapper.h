@@ -37,6 +37,10 @@ struct SaveDataWrapper {
   int32_t Level = 1;               // the level the player is on, from 1; not wrapped to the list
   int32_t LevelCompletedStep = 0;  // leading sectors of that level already cleared
   bool VibrationsEnabled = false;
+  // The settings panel's sound and music switches. Records older than these switches lack
+  // the keys and load with both on.
+  bool SoundEnabled = true;
+  bool MusicEnabled = true;
   int32_t Currency = 0;  // the player's total money
   LevelsData levelsData;
 
@@ -45,6 +49,8 @@ struct SaveDataWrapper {
     f.Field("Level", &SaveDataWrapper::Level);
     f.Field("LevelCompletedStep", &SaveDataWrapper::LevelCompletedStep);
     f.Field("VibrationsEnabled", &SaveDataWrapper::VibrationsEnabled);
+    f.Field("SoundEnabled", &SaveDataWrapper::SoundEnabled);
+    f.Field("MusicEnabled", &SaveDataWrapper::MusicEnabled);
     f.Field("Currency", &SaveDataWrapper::Currency);
     f.Field("levelsData", &SaveDataWrapper::levelsData);
   }

@@ -3,6 +3,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace rd {
 
@@ -16,6 +17,22 @@ void ConnectionLine::SetPositions(const Vec3& start, const Vec3& end) {
   Transform& arrow = _arrow->transform();
   arrow.SetPosition(end);
   arrow.LookAt(arrow.position() + SafeNormalize(end - start));
+}
+
+void ConnectionLine::SetReachable(bool reachable) {
+  if (reachable == reachable_) return;
+  reachable_ = reachable;
+  if (LineRenderer* line = _line.get()) {
+    if (!reachable) lineColor_ = line->color;
+    line->color = reachable ? lineColor_ : _outOfReachColor;
+  }
+  if (SceneObject* arrow = _arrow.get())
+    if (MeshRenderer* head = arrow->GetComponent<MeshRenderer>()) {
+      if (reachable)
+        head->ClearColorOverride();
+      else
+        head->SetColorOverride("_Color", _outOfReachColor);
+    }
 }
 
 }  // namespace rd

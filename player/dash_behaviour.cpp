@@ -33,21 +33,10 @@ void DashBehaviour::Setup() {
 }
 
 bool DashBehaviour::TryGetNearestTarget(DashTarget*& nearestTarget) const {
-  // A linear scan with a strict comparison is the stable order's first element, without
-  // sorting (this runs every frame).
-  nearestTarget = nullptr;
-  const Vec3 from = transform().position();
-  float best = 0;
-  for (const Ref<DashTarget>& ref : _targets) {
-    DashTarget* t = ref.get();
-    if (!t || t->IsDashed()) continue;
-    const Vec3 d = t->transform().position() - from;
-    const float distance2 = glm::dot(d, d);
-    if (!nearestTarget || distance2 < best) {
-      nearestTarget = t;
-      best = distance2;
-    }
-  }
+  const int i = NearestLiveTarget(
+      transform().position(), _targets, [](const Ref<DashTarget>& t) { return t->transform().position(); },
+      [](const Ref<DashTarget>& t) { return t.get() && !t->IsDashed(); });
+  nearestTarget = i < 0 ? nullptr : _targets[static_cast<size_t>(i)].get();
   return nearestTarget != nullptr;
 }
 

@@ -26,6 +26,30 @@ class DashTarget;
 class Rigidbody;
 class Transform;
 
+// The dash's choice of target, apart from any component so that tools can follow a level's
+// chain of dashes by the same rule: the index of the candidate nearest to `from` by squared
+// distance among those `live` accepts, the earlier one at equal distance; -1 when none. A
+// linear scan with a strict comparison is the stable order's first element without sorting
+// (the dash asks every frame).
+template <class Range, class PositionOf, class IsLive>
+int NearestLiveTarget(const Vec3& from, const Range& candidates, PositionOf positionOf, IsLive live) {
+  int nearest = -1;
+  float best = 0;
+  int i = 0;
+  for (const auto& candidate : candidates) {
+    if (live(candidate)) {
+      const Vec3 d = positionOf(candidate) - from;
+      const float distance2 = glm::dot(d, d);
+      if (nearest < 0 || distance2 < best) {
+        nearest = i;
+        best = distance2;
+      }
+    }
+    ++i;
+  }
+  return nearest;
+}
+
 class DashBehaviour : public Behaviour {
  public:
   Event<> OnDashBegin;

@@ -26,12 +26,15 @@ void DrawNearObjectConnection::OnFrame() {
     return;
   }
   SetLineShown(true);
+  const DashBehaviour& dash = *_dashBehaviour;
   const Vec3 from = transform().position();
   const Vec3 to = target->transform().position();
+  ConnectionLine& line = RequireReference(_enemyLineConnection, *this, "_enemyLineConnection");
+  line.SetReachable(!dash.ConstantDistance || glm::distance(from, to) <= dash.DashDistance() + _reachSlack);
   const Vec3 u = SafeNormalize(to - from);
   const Vec3 start = from + kLift * kUp;
   const Vec3 end = to + kLift * kUp - u * _offset;
-  RequireReference(_enemyLineConnection, *this, "_enemyLineConnection").SetPositions(start, end);
+  line.SetPositions(start, end);
 }
 
 void DrawNearObjectConnection::OnDeactivate() { SetLineShown(false); }

@@ -1,8 +1,11 @@
 #pragma once
 // Each frame, points the connection line from the player to the nearest live target, ending
 // _offset short of it; hides it when there is none, while switched off, and while inactive.
+// A constant-distance dash stops after its fixed length: a target farther than that plus
+// `_reachSlack` (the player's and the target's trigger reach) is shown out of reach.
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 
 namespace rd {
 
@@ -16,6 +19,7 @@ class DrawNearObjectConnection : public Behaviour {
     f.Field("_enemyLineConnection", &DrawNearObjectConnection::_enemyLineConnection);
     f.Field("_dashBehaviour", &DrawNearObjectConnection::_dashBehaviour);
     f.Field("_offset", &DrawNearObjectConnection::_offset);
+    f.Field(Within("_reachSlack", 0, 100), &DrawNearObjectConnection::_reachSlack);
   }
 
   void OnFrame() override;
@@ -31,6 +35,7 @@ class DrawNearObjectConnection : public Behaviour {
   Ref<ConnectionLine> _enemyLineConnection;
   Ref<DashBehaviour> _dashBehaviour;
   float _offset = 0.8f;
+  float _reachSlack = 1;
   bool _linesIsDisabled = false;
 };
 

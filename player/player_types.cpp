@@ -28,6 +28,7 @@
 #include "player/player_currency.h"
 #include "player/player_kills_recorder.h"
 #include "player/sling_behaviour.h"
+#include "player/sling_hint.h"
 #include "player/sling_dash_line.h"
 #include "player/sling_player_provider.h"
 #include "player/player_provider.h"
@@ -54,6 +55,7 @@ void RegisterPlayerTypes(TypeRegistry& r) {
   r.Register<SlingBehaviour>("SlingBehaviour");
   r.Register<SlingPlayerProvider>("SlingPlayerProvider");
   r.Register<DashLine>("DashLine");
+  r.Register<SlingHint>("SlingHint");
   r.Register<HealthBarFill>("HealthBarFill");
 }
 

@@ -2,6 +2,8 @@
 // A dotted line between two world points that its owner writes every frame: `_dotsCount`
 // dots split it into equal steps and an end dot sits on EndPos. The dots are made once,
 // before the line's first frame, as children of the line object, and only moved after.
+// Its owner may tint every dot (SetTint) and step them aside (SetDotsShown) to say what a
+// release would do; both take effect at the line's next frame, also before the dots exist.
 
 #include <vector>
 
@@ -31,6 +33,20 @@ class DashLine : public Behaviour {
 
   void OnFirstFrame() override;
   void OnFrame() override;
+
+  void SetTint(const Color& tint) { tint_ = tint; }
+  void SetDotsShown(bool shown) { shown_ = shown; }
+  const Color& tint() const { return tint_; }
+  bool dotsShown() const { return shown_; }
+
+ private:
+  void Apply();
+
+  Color tint_ = Color::White();
+  bool shown_ = true;
+  Color appliedTint_ = Color::White();
+  bool appliedShown_ = true;
+  bool tinted_ = false;
 };
 
 }  // namespace rd

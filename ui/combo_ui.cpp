@@ -5,8 +5,10 @@
 #include "enemies/enemy_provider.h"
 #include "levels/required_reference.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
+#include "platform/tween/tween_system.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -27,6 +29,14 @@ void ComboUI::OnDashed() {
   ++_combo;
   _timer = 0;
   text.text = std::to_string(_combo);
+  // Each hit pops the badge: it jumps larger and settles back, on real time as slow motion
+  // starts with the hit.
+  if (_popScale > 1) {
+    Transform& badge = text.transform();
+    pop_.Kill();
+    badge.SetLocalScale(Vec3(_popScale, _popScale, 1));
+    pop_ = Tweens(world()).Scale(badge, Vec3(1), 0.3f).SetEase(Ease::OutBack).SetUnscaled(true);
+  }
 }
 
 void ComboUI::OnFrame() {

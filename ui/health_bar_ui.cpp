@@ -16,6 +16,10 @@ void HealthBarUI::OnCreate() {
   Health& health = RequireReference(_health, *this, "_health");
   changed_ = health.OnHealthChange.Subscribe([this](float hp) {
     RequireReference(_slider, *this, "_slider").SetValue(hp / maxHealthCount);
+    if (hud_ && !hurt_ && hp < maxHealthCount) {
+      hurt_ = true;
+      if (shown_) object().SetActive(true);
+    }
   });
   if (!_slider) _slider = GetComponent<Slider>();
   maxHealthCount = health.HP();
@@ -26,7 +30,7 @@ void HealthBarUI::OnCreate() {
 
 void HealthBarUI::SetShown(bool shown) {
   shown_ = shown;
-  object().SetActive(shown);
+  object().SetActive(shown && (hurt_ || !hud_));
 }
 
 void HealthBarUI::ShowAll(World& world, bool shown) {

@@ -5,8 +5,10 @@
 // A bar on a canvas is part of the HUD: it shows only while a level is played. A level brings
 // it hidden (its object deactivates itself when created), the play state shows every HUD bar of
 // the loaded scenes when play starts and hides them when it stops, so none floats over the
-// start or result panels. Hidden, it still follows the hit points. A bar in the world (over a
-// character) belongs to its character and is left alone.
+// start or result panels. Hidden, it still follows the hit points. A full bar says nothing, so
+// a HUD bar stays hidden during play until the hit points first drop, and stays up from then
+// on (for that level). A bar in the world (over a character) belongs to its character and is
+// left alone.
 
 #include "platform/core/component.h"
 #include "platform/core/describe.h"
@@ -42,6 +44,7 @@ class HealthBarUI : public Behaviour {
   Connection changed_;
   bool shown_ = false;  // shown by play; a bar first shown that way stays up at its creation
   bool hud_ = false;    // on a canvas, set at creation
+  bool hurt_ = false;   // the hit points have dropped below those of the creation
 };
 
 }  // namespace rd

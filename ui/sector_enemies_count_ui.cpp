@@ -9,6 +9,7 @@
 #include "levels/player_transporter.h"
 #include "levels/required_reference.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/icon_row.h"
 #include "platform/ui/text.h"
 #include "player/dash_target.h"
 #include "player/health.h"
@@ -19,6 +20,10 @@ void SectorEnemiesCountUI::SetSectorEnemiesCount(int32_t value) {
   _sectorEnemiesCount = value;
   RequireReference(_liveEnemiesCountText, *this, "_liveEnemiesCountText").text =
       std::to_string(value) + "/" + std::to_string(_enemiesOnSector);
+  if (IconRow* icons = _icons.get()) {
+    icons->count = _enemiesOnSector;
+    icons->lit = value;
+  }
 }
 
 void SectorEnemiesCountUI::Reset() {

@@ -6,7 +6,8 @@
 // the screen is black during a sector transition (the last kill already made the next sector
 // current) and then starts again with the next sector's enemies (none of them dead, as a
 // rule). It reads the current sector when it becomes active, so its panel opens after the
-// sectors are set up.
+// sectors are set up. With an icon row set, the row shows the same count, one icon per enemy
+// of the sector, the struck ones lit.
 
 #include <cstdint>
 
@@ -17,6 +18,7 @@ namespace rd {
 
 class LevelProvider;
 class LevelSector;
+class IconRow;
 class PlayerTransporter;
 class Text;
 
@@ -27,12 +29,14 @@ class SectorEnemiesCountUI : public Behaviour {
   Ref<PlayerTransporter> _playerTransporter;
   int32_t _enemiesOnSector = 0;
   int32_t _sectorEnemiesCount = 0;
+  Ref<IconRow> _icons;  // optional
 
   template <class F>
   static void Describe(F& f) {
     f.Field("_liveEnemiesCountText", &SectorEnemiesCountUI::_liveEnemiesCountText);
     f.Field("_levelProvider", &SectorEnemiesCountUI::_levelProvider);
     f.Field("_playerTransporter", &SectorEnemiesCountUI::_playerTransporter);
+    f.Field("_icons", &SectorEnemiesCountUI::_icons);
   }
 
   void OnActivate() override;

@@ -6,12 +6,14 @@
 #include "levels/save_data.h"
 #include "platform/anim/animator.h"
 #include "platform/camera/camera.h"
+#include "platform/ui/icon_row.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "player/health.h"
 #include "player/player_currency.h"
 #include "player/player_kills_recorder.h"
+#include "ui/coin_flight_ui.h"
 #include "ui/combo_ui.h"
 #include "ui/currency_listener_main_menu_ui.h"
 #include "ui/currency_listener_ui.h"
@@ -21,7 +23,9 @@
 #include "ui/level_progress_ui.h"
 #include "ui/level_result_ui.h"
 #include "ui/level_step_ui.h"
+#include "ui/level_title_ui.h"
 #include "ui/panel_pop.h"
+#include "ui/player_badge_ui.h"
 #include "ui/sector_enemies_count_ui.h"
 #include "ui/settings_initializer_ui.h"
 
@@ -41,6 +45,9 @@ void RegisterGameUiTypes(TypeRegistry& r) {
   r.Register<SettingsPopupTwener>("SettingsPopupTwener");
   r.Register<UIShowInScale>("UIShowInScale");
   r.Register<Hand>("Hand");
+  r.Register<LevelTitleUI>("LevelTitleUI");
+  r.Register<CoinFlightUI>("CoinFlightUI");
+  r.Register<PlayerBadgeUI>("PlayerBadgeUI");
 }
 
 }  // namespace rd

@@ -1,5 +1,5 @@
 #pragma once
-// Scene types of the audio module: SoundSource.
+// Scene types of the audio module: SoundSource, MusicTrack.
 
 namespace rd {
 

@@ -6,14 +6,17 @@
 
 namespace rd {
 
-void SoundSource::Play() {
+void SoundSource::Play() { PlayPitched(1); }
+
+void SoundSource::PlayPitched(float pitchScale) {
   Audio& audio = world().Service<Audio>();
   SoundRequest r;
   r.clip = clip;
   r.volume = volume;
-  r.pitch = audio.PickPitch(pitchMin, pitchMax);
+  r.pitch = audio.PickPitch(pitchMin, pitchMax) * pitchScale;
   r.position = transform().position();
   audio.Play(std::move(r));
+  if (duckMusic > 0) audio.DuckMusic(duckMusic);
 }
 
 void SoundSource::OnActivate() {

@@ -111,8 +111,8 @@ void AddCap(Mesh& m, int segments, float radius, float y, bool top) {
   }
 }
 
-Mesh MakeSphere() {
-  Mesh m = MakeRevolution(24, 16, [](float v) {
+Mesh MakeSphere(int segments = 24, int rings = 16) {
+  Mesh m = MakeRevolution(segments, rings, [](float v) {
     float phi = (v - 0.5f) * kPi;
     return std::pair{0.5f * std::cos(phi), 0.5f * std::sin(phi)};
   });
@@ -121,9 +121,8 @@ Mesh MakeSphere() {
 }
 
 // One unit across and two tall, the usual capsule of a character collider.
-Mesh MakeCapsule() {
-  const int half = 8;
-  Mesh m = MakeRevolution(24, 2 * half + 1, [](float v) {
+Mesh MakeCapsule(int segments = 24, int half = 8) {
+  Mesh m = MakeRevolution(segments, 2 * half + 1, [half](float v) {
     // Rings 0..half are the lower hemisphere, half+1..2half+1 the upper.
     float ring = v * (2 * half + 1);
     if (ring <= half) {
@@ -138,8 +137,7 @@ Mesh MakeCapsule() {
 }
 
 // One unit across and two tall, centred.
-Mesh MakeCylinder() {
-  const int segments = 24;
+Mesh MakeCylinder(int segments = 24) {
   Mesh side = MakeRevolution(segments, 1, [](float v) { return std::pair{0.5f, v * 2 - 1}; });
   side.RecalculateNormals();
   Mesh caps;
@@ -178,6 +176,16 @@ const Mesh& Primitive(MeshKind kind) {
   static const Mesh empty;
   auto i = static_cast<int>(kind);
   return i >= 0 && i < kPrimitiveCount ? primitives[static_cast<size_t>(i)] : empty;
+}
+
+const Mesh& CoarsePrimitive(MeshKind kind) {
+  static const Mesh sphere = MakeSphere(12, 8), capsule = MakeCapsule(12, 4), cylinder = MakeCylinder(12);
+  switch (kind) {
+    case MeshKind::Sphere: return sphere;
+    case MeshKind::Capsule: return capsule;
+    case MeshKind::Cylinder: return cylinder;
+    default: return Primitive(kind);
+  }
 }
 
 }  // namespace rd

@@ -19,6 +19,10 @@ namespace rd {
 enum class MeshKind : int32_t { Box, Sphere, Capsule, Cylinder, Plane, Quad, Custom };
 inline constexpr int kPrimitiveCount = 6;  // the kinds before Custom
 
+// A surface pattern drawn over a renderer's colour: none, a thin grid of lines, or a soft
+// checker of two shades.
+enum class MeshPattern : int32_t { None, Grid, Checker };
+
 struct Mesh {
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;  // one per vertex; RecalculateNormals fills them
@@ -37,6 +41,10 @@ struct Mesh {
 
 // The unit primitive of a kind (Custom: an empty mesh). Built once and shared.
 const Mesh& Primitive(MeshKind kind);
+// The same primitive with half the segments around and along (a quarter of the
+// triangles), for where it covers only a few pixels or shadow texels; boxes, planes and
+// quads are their own.
+const Mesh& CoarsePrimitive(MeshKind kind);
 
 }  // namespace rd
 
@@ -53,6 +61,14 @@ struct EnumNames<MeshKind> {
       {MeshKind::Plane, "plane"},
       {MeshKind::Quad, "quad"},
       {MeshKind::Custom, "custom"},
+  }};
+};
+template <>
+struct EnumNames<MeshPattern> {
+  static constexpr std::array<std::pair<MeshPattern, std::string_view>, 3> values{{
+      {MeshPattern::None, "none"},
+      {MeshPattern::Grid, "grid"},
+      {MeshPattern::Checker, "checker"},
   }};
 };
 }  // namespace rd::json

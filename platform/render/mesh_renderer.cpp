@@ -16,7 +16,19 @@ bool MeshRenderer::SetColorOverride(std::string_view property, Color rgba) {
 
 void MeshRenderer::SetMesh(Mesh m) {
   if (m.normals.size() != m.vertices.size()) m.RecalculateNormals();
-  custom_ = std::make_shared<const Mesh>(std::move(m));
+  custom_ = std::make_shared<Mesh>(std::move(m));
+  mesh = MeshKind::Custom;
+  ++mesh_version_;
+}
+
+void MeshRenderer::UpdateMesh(const Mesh& m) {
+  if (mesh == MeshKind::Custom && custom_ && custom_->vertices == m.vertices && custom_->triangles == m.triangles &&
+      custom_->uvs == m.uvs && (custom_->normals == m.normals || m.normals.size() != m.vertices.size()))
+    return;
+  if (!custom_) custom_ = std::make_shared<Mesh>();
+  // Vector assignment reuses the storage it has when the new contents fit.
+  *custom_ = m;
+  if (custom_->normals.size() != custom_->vertices.size()) custom_->RecalculateNormals();
   mesh = MeshKind::Custom;
   ++mesh_version_;
 }

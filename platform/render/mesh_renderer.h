@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/core/component.h"
+#include "platform/core/describe.h"
 #include "platform/core/math.h"
 #include "platform/render/mesh.h"
 
@@ -23,6 +24,10 @@ class MeshRenderer final : public Behaviour {
   Color color = Color::White();
   bool castShadows = true;
   bool unlit = false;
+  // A pattern tiled in world space over the colour (floors and walls that do not read as
+  // flat); `patternScale` is the side of one tile in metres.
+  MeshPattern pattern = MeshPattern::None;
+  float patternScale = 1;
 
   // Only "_Color" is a property of the game's material; any other name is a programming
   // mistake, logged and ignored (returns false).
@@ -33,11 +38,16 @@ class MeshRenderer final : public Behaviour {
 
   // Replaces the drawn mesh by one built in code (and sets `mesh` to Custom). Normals are
   // recomputed when the mesh has none for its vertices. The renderer owns its copy; change
-  // it through SetMesh again (the drawing side notices by version()).
+  // it through SetMesh or UpdateMesh (the drawing side notices by meshVersion()).
   void SetMesh(Mesh m);
+  // As SetMesh, for a mesh rebuilt every frame (a sweeping vision cone): copied into the
+  // renderer's own mesh, whose storage is kept, so once it has held the largest mesh no
+  // call allocates. A mesh equal to the one drawn changes nothing (not even the version),
+  // so the drawing side uploads nothing for a cone that stands still.
+  void UpdateMesh(const Mesh& m);
   // The mesh drawn: the primitive of `mesh`, or the one set in code (empty if none).
   const Mesh& drawnMesh() const;
-  // Bumped by every SetMesh.
+  // Bumped by every SetMesh and by every UpdateMesh that changes the mesh.
   uint64_t meshVersion() const { return mesh_version_; }
 
   template <class F>
@@ -46,6 +56,8 @@ class MeshRenderer final : public Behaviour {
     f.Field("color", &MeshRenderer::color);
     f.Field("castShadows", &MeshRenderer::castShadows);
     f.Field("unlit", &MeshRenderer::unlit);
+    f.Field("pattern", &MeshRenderer::pattern);
+    f.Field(Within("patternScale", 0.01f, 1000), &MeshRenderer::patternScale);
   }
 
  private:
@@ -53,7 +65,7 @@ class MeshRenderer final : public Behaviour {
   bool has_override_ = false;
   // Shared so an instantiated copy (which copies only the described fields) does not need
   // it; a copy that keeps `mesh: custom` draws nothing until its own SetMesh.
-  std::shared_ptr<const Mesh> custom_;
+  std::shared_ptr<Mesh> custom_;
   uint64_t mesh_version_ = 0;
 };
 

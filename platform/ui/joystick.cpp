@@ -1,9 +1,13 @@
 #include "platform/ui/joystick.h"
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 
 #include "platform/core/guarded.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/ui/rect_transform.h"
 
@@ -27,6 +31,10 @@ void Joystick::OnPointerPress(Vec2 screen) {
   }
   if (mode == JoystickMode::Floating) {
     center_ = screen;
+    // A base that would spill over the screen's edge moves in, so all of it shows.
+    const Vec2 size = world().Service<Input>().screenSize();
+    for (int axis = 0; axis < 2; ++axis)
+      center_[axis] = size[axis] >= 2 * radius ? std::clamp(screen[axis], radius, size[axis] - radius) : size[axis] / 2;
   } else {
     const RectTransform* rt = GetComponent<RectTransform>();
     center_ = rt ? rt->ScreenRect().center() : screen;

@@ -1,12 +1,13 @@
 #pragma once
 // The on-screen joystick. Its rect is where a press grabs it. A fixed stick is centred on
-// its rect; a floating stick is centred where the press lands. While held, the direction
-// is (pointer - centre) / radius, shortened to length 1 beyond the radius and zero at or
-// inside the dead zone, so its length runs from 0 to 1.
+// its rect; a floating stick is centred where the press lands, moved in just enough for the
+// whole base to lie on the screen (a screen narrower than the base centres it). While held,
+// the direction is (pointer - centre) / radius, shortened to length 1 beyond the radius and
+// zero at or inside the dead zone, so its length runs from 0 to 1.
 //
 // Order contract: OnPointerDown is raised after the press has set the direction (zero for a
-// floating stick); on release the direction is reset to zero BEFORE OnPointerUp is raised,
-// so a listener reading it there sees zero. Deactivation while held resets the stick
+// floating stick whose base fits where it is pressed); on release the direction is reset to
+// zero BEFORE OnPointerUp is raised, so a listener reading it there sees zero. Deactivation while held resets the stick
 // silently: no OnPointerUp. A radius that is not positive (bad scene data) is logged and
 // the press ignored.
 

@@ -1,7 +1,10 @@
 #pragma once
 // How a UI element's rect is filled: a plain rectangle, a rectangle with rounded corners
 // (cornerRadius in pixels of the 1080 x 1920 reference screen) or the largest circle
-// (ellipse for a non-square rect) inside it.
+// (ellipse for a non-square rect) inside it. The drawn icons fill their rect with a figure
+// built of those shapes in the element's colour, so the game needs no image files: a coin
+// (rim, face and inner ring), a pointing hand (index finger up, its tip at the top of the
+// rect a little left of centre, outlined in dark) and a person (head over shoulders).
 
 #include <array>
 #include <cstdint>
@@ -10,7 +13,7 @@
 
 namespace rd {
 
-enum class UiShape : int32_t { Rect, Rounded, Circle };
+enum class UiShape : int32_t { Rect, Rounded, Circle, Coin, Hand, Person };
 
 inline constexpr float kDefaultCornerRadius = 24;
 
@@ -21,10 +24,13 @@ template <class E>
 struct EnumNames;
 template <>
 struct EnumNames<UiShape> {
-  static constexpr std::array<std::pair<UiShape, std::string_view>, 3> values{{
+  static constexpr std::array<std::pair<UiShape, std::string_view>, 6> values{{
       {UiShape::Rect, "rect"},
       {UiShape::Rounded, "rounded"},
       {UiShape::Circle, "circle"},
+      {UiShape::Coin, "coin"},
+      {UiShape::Hand, "hand"},
+      {UiShape::Person, "person"},
   }};
 };
 }  // namespace rd::json

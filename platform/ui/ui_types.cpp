@@ -3,6 +3,7 @@
 #include "platform/core/registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/icon_row.h"
 #include "platform/ui/image.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/raw_image.h"
@@ -21,6 +22,7 @@ void RegisterUiTypes(TypeRegistry& registry) {
   registry.Register<Slider>("Slider");
   registry.Register<Button>("Button");
   registry.Register<Joystick>("Joystick");
+  registry.Register<IconRow>("IconRow");
 }
 
 }  // namespace rd

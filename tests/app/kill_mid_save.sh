@@ -37,10 +37,10 @@ work() {
   RANDOM=$3
   local save="$data/save_data.json"
   fail() { echo "FAIL (seed $seed, folder $data, kill $k): $*" >&2; ls -la "$data" >&2; exit 1; }
-  # The whole record: the five keys in order, the money kept, every level entry there.
+  # The whole record: every key in order, the money kept, every level entry there.
   whole_record() {
     jq -e --argjson n "$entries" '
-      (keys_unsorted == ["Level", "LevelCompletedStep", "VibrationsEnabled", "Currency", "levelsData"])
+      (keys_unsorted == ["Level", "LevelCompletedStep", "VibrationsEnabled", "SoundEnabled", "MusicEnabled", "Currency", "levelsData"])
       and .Currency == 777 and (.levelsData.LevelInfos | length) == $n' "$save" >/dev/null 2>&1
   }
   # A plain command, so that `$!` of its background run is the game itself, not a shell.

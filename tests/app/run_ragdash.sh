@@ -38,7 +38,7 @@ out="$("$bin" --headless --data-dir "$data" --content "$repo/content" --script "
 [[ -f "$save" ]] || fail "no save file after the first run"
 grep -q '^    "Level": 1,$' "$save" || fail "save file not indented with its keys: $(cat "$save")"
 keys="$(grep -o '^    "[A-Za-z]*"' "$save" | tr -d ' "' | tr '\n' ' ')"
-[[ "$keys" == "Level LevelCompletedStep VibrationsEnabled Currency levelsData " ]] || fail "keys in the wrong order: $keys"
+[[ "$keys" == "Level LevelCompletedStep VibrationsEnabled SoundEnabled MusicEnabled Currency levelsData " ]] || fail "keys in the wrong order: $keys"
 grep -qF '[SAVE] Save data file path ' <<<"$out" || fail "no save path line: $out"
 grep -qF '[STATE: Game] Set state to Game' <<<"$out" || fail "press StartGame did not switch: $out"
 

@@ -89,6 +89,33 @@ TEST_F(FieldOfViewTest, RaysThatAllMissDrawTheFullSectorAsAFan) {
   EXPECT_EQ(fov->viewMeshFilter->drawnMesh().vertices.size(), 11u) << "the renderer draws the fan";
 }
 
+// A sweeping cone hands the renderer a new fan every frame, into the storage the renderer
+// already has: once a sweep has grown it to the largest fan, the same sweep again keeps the
+// same mesh object and vertex storage, with a new version each frame it moved.
+TEST_F(FieldOfViewTest, ASweepingConeUpdatesTheRenderersMeshInPlace) {
+  FieldOfView* fov = Cone(0, 90, 0.1f);
+  Wall();
+  const MeshRenderer& drawn = *fov->viewMeshFilter;
+  auto sweep = [&](int i) {
+    fov->transform().SetLocalRotation(FromEuler({0, -30.0f + 3.0f * static_cast<float>(i), 0}));
+    Frames(1);
+  };
+  for (int i = 0; i <= 20; ++i) sweep(i);
+  const Mesh* storage = &drawn.drawnMesh();
+  const Vec3* vertices = drawn.drawnMesh().vertices.data();
+  uint64_t version = drawn.meshVersion();
+  for (int i = 0; i <= 20; ++i) {
+    sweep(i);
+    ASSERT_EQ(&drawn.drawnMesh(), storage) << "step " << i;
+    EXPECT_EQ(drawn.drawnMesh().vertices.data(), vertices) << "step " << i;
+    EXPECT_GT(drawn.meshVersion(), version) << "step " << i;
+    version = drawn.meshVersion();
+    EXPECT_EQ(drawn.drawnMesh().vertices, fov->viewMesh.vertices);
+  }
+  Frames(2);
+  EXPECT_EQ(drawn.meshVersion(), version) << "a cone that stands still uploads nothing";
+}
+
 TEST_F(FieldOfViewTest, MeshVerticesAreInTheConesOwnSpace) {
   FieldOfView* fov = Cone(90);
   fov->transform().SetLocalPosition({3, 0, 0});
@@ -316,6 +343,24 @@ TEST_F(DamagePlayerOnFovTest, AnUnseenPlayerIsNotHurt) {
   target->object().transform().SetLocalPosition({0, 0, -3});
   Until(2.05);
   EXPECT_EQ(health->HP(), 100);
+}
+
+TEST_F(FieldOfViewTest, TheFanTurnsRedWhileItSeesATargetAndCalmsWhenItNoLongerDoes) {
+  FieldOfView* fov = Cone();
+  MeshRenderer& fan = *fov->viewMeshFilter;
+  const Color calm{1, 0.85f, 0.2f, 0.35f};
+  fan.color = calm;
+  Rigidbody* target = Target({0, 0, 4});
+  SceneObject* wall = Wall();
+  Frames(3);
+  EXPECT_EQ(fan.color, calm) << "the target hides behind the wall";
+  wall->SetActive(false);
+  Frames(1);
+  ASSERT_FALSE(fov->visibleTargets.empty());
+  EXPECT_EQ(fan.color, fov->seeingColor);
+  target->object().SetActive(false);
+  Frames(1);
+  EXPECT_EQ(fan.color, calm) << "gone from the cone";
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_source.h"
 #include "platform/core/registry.h"
 #include "platform/log/log.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/tween/tween_system.h"
 #include "player/health.h"
 #include "tests/platform/physics/physics_fixture.h"
@@ -212,7 +216,11 @@ class TrapTouchTest : public testing_physics::PhysicsTest {
     trap->_canTakeDamage = MaskOf(kPlayer);
     trap->_enableMoves = false;
     trap->_enableRotations = false;
+    auto* zap = o->AddComponent<SoundSource>();
+    zap->clip = "trap";
+    trap->_damageSFX = zap;
   }
+  size_t Zaps() { return world.Service<Audio>().CountOf("trap"); }
   Health* Body(int layer, Vec3 at = {0, 0.5f, -3}) {
     SceneObject* o = Object("Runner", at, layer);
     AddSphere(o, 0.3f);
@@ -241,9 +249,11 @@ TEST_F(TrapTouchTest, EachEntryOfABodyOnTheMaskHurtsItOnceAndIsLogged) {
   EXPECT_EQ(player->HP(), 90);
   ASSERT_EQ(log.info.size(), 1u);
   EXPECT_EQ(log.info[0], "[TRAP: Damage]  Spikes damage");
+  EXPECT_EQ(Zaps(), 1u);
   Sweep(0, -3);
   Sweep(-3, 0);
   EXPECT_EQ(player->HP(), 80) << "a new entry hurts again";
+  EXPECT_EQ(Zaps(), 2u);
 }
 
 TEST_F(TrapTouchTest, ABodyOutsideTheMaskIsNotHurtNorLogged) {
@@ -253,6 +263,7 @@ TEST_F(TrapTouchTest, ABodyOutsideTheMaskIsNotHurtNorLogged) {
   Sweep(-3, 0);
   EXPECT_EQ(enemy->HP(), 100);
   EXPECT_TRUE(log.info.empty());
+  EXPECT_EQ(Zaps(), 0u);
 }
 
 TEST_F(TrapTouchTest, ADeadPlayerTakesNoFurtherDamageAndDiesOnce) {
@@ -266,7 +277,30 @@ TEST_F(TrapTouchTest, ADeadPlayerTakesNoFurtherDamageAndDiesOnce) {
   Sweep(0, -3);
   Sweep(-3, 0);
   EXPECT_EQ(deaths, 1) << "no second death, no second loss";
+  EXPECT_EQ(Zaps(), 1u) << "a dead body is not hurt, so not zapped";
   EXPECT_EQ(player->HP(), 0);
+}
+
+TEST_F(TrapTouchTest, AHurtFlashesTheTrapForAMomentAndOnlyAHurtDoes) {
+  MeshRenderer* blade = trap->object().AddComponent<MeshRenderer>();
+  blade->color = Color{0.8f, 0.1f, 0.1f, 1};
+  LineRenderer* beam = Object("Beam", {0, 0, 0}, 0, &trap->object())->AddComponent<LineRenderer>();
+  beam->color = Color{1, 0, 0, 1};
+  auto lit = [&] { return blade->drawnColor() == trap->_flashColor && beam->color == trap->_flashColor; };
+  auto calm = [&] { return blade->drawnColor() == Color{0.8f, 0.1f, 0.1f, 1} && beam->color == Color{1, 0, 0, 1}; };
+  Body(kEnemy, {2, 0.5f, -3});
+  Frames(1);
+  bodies.back()->MovePosition({0, 0.5f, 0});
+  Frames(2);
+  EXPECT_TRUE(calm()) << "a body outside the mask is not hurt, so nothing flashes";
+  Body(kPlayer);
+  Frames(1);
+  Sweep(-3, -0.6f);
+  EXPECT_TRUE(lit()) << "the frame it hurts";
+  Frames(5);  // 0.1 s
+  EXPECT_TRUE(lit());
+  Frames(6);  // past 0.2 s of real time
+  EXPECT_TRUE(calm());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "flow/flow_types.h"
 #include "levels/levels_types.h"
 #include "platform/anim/anim_types.h"
+#include "platform/audio/audio_types.h"
 #include "platform/camera/camera_types.h"
 #include "platform/core/registry.h"
 #include "platform/physics/register_physics.h"
@@ -32,6 +33,7 @@ inline void RegisterGameTypes() {
   RegisterLevelsTypes(types);
   RegisterPhysicsTypes(types);
   RegisterAnimTypes(types);  // the main scene's hand has an animation controller
+  RegisterAudioTypes(types);  // its panels pop and play music
   RegisterCameraTypes(types);
   RegisterUiTypes(types);
   RegisterPlayerTypes(types);

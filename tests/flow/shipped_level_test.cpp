@@ -124,9 +124,9 @@ TEST_F(ShippedLevelTest, TheSlingPlayersDeathRaisesItsOwnSignalFirstAndVibratesO
   WaitFor<Lose>();
 }
 
-// The level's health bar lives on a canvas of the level scene: it shows during play only,
-// never over the start, lose or win panels.
-TEST_F(ShippedLevelTest, TheHealthBarShowsOnlyDuringPlay) {
+// The level's health bar lives on a canvas of the level scene: it shows during play only, and
+// only once the player has been hurt; never over the start, lose or win panels.
+TEST_F(ShippedLevelTest, TheHealthBarShowsOnlyDuringPlayOnceHurt) {
   StartUp();
   auto shown = [this] {
     const std::vector<HealthBarUI*> bars = HealthBars();
@@ -142,7 +142,9 @@ TEST_F(ShippedLevelTest, TheHealthBarShowsOnlyDuringPlay) {
   };
   EXPECT_TRUE(hidden()) << "over the start panel";
   controller->StartGame();
-  EXPECT_TRUE(shown()) << "while playing";
+  EXPECT_TRUE(hidden()) << "while playing unhurt";
+  PlayerHealth().ApplyDamage(1);
+  EXPECT_TRUE(shown()) << "while playing, once hurt";
   PlayerHealth().ApplyDamage(1e6f);
   WaitFor<Lose>();
   EXPECT_TRUE(hidden()) << "over the lose panel";
@@ -150,8 +152,10 @@ TEST_F(ShippedLevelTest, TheHealthBarShowsOnlyDuringPlay) {
   WaitFor<Prepare>();
   EXPECT_TRUE(hidden()) << "over the start panel of the retry";
   controller->StartGame();
-  EXPECT_TRUE(shown()) << "while playing again";
+  EXPECT_TRUE(hidden()) << "while playing the reloaded level unhurt";
   const float full = HealthBars().front()->_slider->value();
+  PlayerHealth().ApplyDamage(1);
+  EXPECT_TRUE(shown()) << "while playing again, once hurt";
   for (int sector = 0; sector < 8 && Sectors().ActiveSectorsCount() > 0; ++sector) {
     for (const Ref<DashTarget>& target : Sectors().CurrentSector().allDashTargets())
       if (Health* h = target ? target->GetComponent<Health>() : nullptr; h && h->HP() > 0) h->ApplyDamage(1e6f);

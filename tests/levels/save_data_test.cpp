@@ -94,8 +94,8 @@ TEST_F(SaveDataTest, FirstLaunchWritesTheInitialRecordIndentedAndLogsTheCompactF
   const auto file = File();
   std::vector<std::string> keys;
   for (auto it = file.begin(); it != file.end(); ++it) keys.push_back(it.key());
-  EXPECT_THAT(keys, ElementsAre("Level", "LevelCompletedStep", "VibrationsEnabled", "Currency",
-                                "levelsData"));
+  EXPECT_THAT(keys, ElementsAre("Level", "LevelCompletedStep", "VibrationsEnabled", "SoundEnabled",
+                                "MusicEnabled", "Currency", "levelsData"));
   std::vector<std::string> level_keys;
   for (auto it = file["levelsData"].begin(); it != file["levelsData"].end(); ++it)
     level_keys.push_back(it.key());
@@ -143,6 +143,39 @@ TEST_F(SaveDataTest, KeysMissingFromTheFileTakeTheDefaultsOfANewRecord) {
   expected.levelsData.LevelInfos = {LevelInfo{2}};
   EXPECT_EQ(Compact(save->saveDataWrapper), Compact(expected));
   EXPECT_TRUE(log.errors.empty());
+}
+
+// The sound and music switches are saved beside vibration. A record written before they
+// existed has neither key and plays with both on, whatever the initial record says.
+TEST_F(SaveDataTest, TheSoundAndMusicSwitchesAreKeptAndARecordWithoutThemHasBothOn) {
+  struct Case {
+    const char* name;
+    const char* keys;  // what the file holds of the switches
+    bool sound, music;
+  };
+  const Case cases[] = {
+      {"a record from before the switches", "", true, true},
+      {"sound off", R"("SoundEnabled": false, "MusicEnabled": true,)", false, true},
+      {"music off", R"("SoundEnabled": true, "MusicEnabled": false,)", true, false},
+      {"only one key", R"("MusicEnabled": false,)", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.Put("save_data.json", std::string(R"({"Level": 2, "LevelCompletedStep": 0, "VibrationsEnabled": false, )") +
+                                   c.keys + R"( "Currency": 5, "levelsData": {"needShuffle": false,
+                                   "Default": {"levelSceneIndex": 1}, "LevelInfos": [{"levelSceneIndex": 1}]}})");
+    SaveDataWrapper initial = Record(1, 0, true, 0, {1});
+    initial.SoundEnabled = initial.MusicEnabled = false;
+    auto save = Asset(initial);
+    save->Initialize();
+    EXPECT_EQ(save->saveDataWrapper.SoundEnabled, c.sound);
+    EXPECT_EQ(save->saveDataWrapper.MusicEnabled, c.music);
+    EXPECT_EQ(save->saveDataWrapper.Level, 2);
+    EXPECT_FALSE(save->saveDataWrapper.VibrationsEnabled);
+    save->Save();
+    EXPECT_EQ(File()["SoundEnabled"], c.sound);
+    EXPECT_EQ(File()["MusicEnabled"], c.music);
+  }
 }
 
 // The level order must name level scenes of the build list (here build indices 1 to 5): one

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/mesh_renderer.h"
+#include "player/connection_line.h"
 #include "tests/player/combat_fixture.h"
 
 namespace rd {
@@ -302,6 +304,47 @@ TEST_F(DashTest, TheLinePointsAtTheNearestTargetEndingShortOfIt) {
   EXPECT_FALSE(p.line->activeSelf());
   p.provider->EnableLines();
   EXPECT_TRUE(p.line->activeSelf());
+}
+
+TEST_F(DashTest, TheLineGreysOutWhileItsTargetLiesBeyondTheDashsReach) {
+  struct Case {
+    const char* name;
+    float distance;  // of the target; the dash covers 5, the player's and the target's reach add 1
+    bool constantDistance;
+    bool reachable;
+  };
+  const Case cases[] = {
+      {"WellInReach", 3, true, true},
+      {"JustInReach", 5.9f, true, true},
+      {"JustOutOfReach", 6.1f, true, false},
+      {"FarOut", 12, true, false},
+      {"AHomingDashReachesAnyDistance", 12, false, true},
+  };
+  for (const Case& c : cases) {
+    SceneObject* target = MakeTarget("t", {0, 0, c.distance}, 100, false);
+    PlayerParts p = MakePlayer({0, 0, 0}, c.constantDistance);
+    // The arrow head's renderer, greyed with the line.
+    MeshRenderer* head = p.arrow->AddComponent<MeshRenderer>();
+    const LineRenderer& line = *p.line->GetComponent<LineRenderer>();
+    const Color lit = line.color;
+    Frames(1);
+    ASSERT_TRUE(p.line->activeSelf()) << c.name;
+    const ConnectionLine& connection = *p.line->GetComponent<ConnectionLine>();
+    EXPECT_EQ(connection.reachable(), c.reachable) << c.name;
+    EXPECT_EQ(line.color == lit, c.reachable) << c.name;
+    EXPECT_EQ(head->hasColorOverride(), !c.reachable) << c.name;
+    if (!c.reachable) {
+      // The player comes nearer: the line lights up again.
+      p.rb->set_position({0, 0, c.distance - 4});
+      Frames(1);
+      EXPECT_TRUE(connection.reachable()) << c.name;
+      EXPECT_EQ(line.color, lit) << c.name;
+      EXPECT_FALSE(head->hasColorOverride()) << c.name;
+    }
+    world.Destroy(target);
+    world.Destroy(p.object);
+    Frames(1);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Sling control: the aim point and its lag, the dead zone, the enemy test of the aim ray,
-// the launch's destination and real-time duration, and the sling player's death.
+// the launch's destination and real-time duration, and the sling player's death; the stick
+// on the screen whatever the camera's heading, the one line that tells where a release
+// goes, and the controls shown only in play.
 
 #include "player/sling_behaviour.h"
 
@@ -11,11 +13,16 @@
 
 #include "enemies/enemy_provider.h"
 #include "platform/anim/animator.h"
+#include "feel/rotate_to_player_view.h"
+#include "platform/camera/camera.h"
+#include "platform/camera/virtual_camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/core/registry.h"
 #include "platform/log/log.h"
 #include "platform/tween/tween_system.h"
 #include "platform/ui/joystick.h"
 #include "player/character_ragdoll_data_provider.h"
+#include "player/dash_behaviour.h"
 #include "player/health.h"
 #include "player/sling_dash_line.h"
 #include "player/sling_player_provider.h"
@@ -235,6 +242,165 @@ TEST_F(SlingTest, ALaunchSpawnsTheEffectAboveThePlayerAndSuspendsTheAiming) {
   EXPECT_NEAR(glm::distance(effect->transform().position(), Vec3(0, 0.7f, 0)), 0, 1e-5);
   Frames(2);
   EXPECT_EQ(sling->_endPosition, aim) << "the aim point stays while launching";
+}
+
+// The rig's view of the player: 8 up and 6 behind it along `heading`, pitched 50 down.
+Camera* ViewFrom(World& world, Vec3 player, float heading) {
+  Camera* camera = world.CreateObject("Main Camera")->AddComponent<Camera>();
+  const Quat yaw = FromEuler({0, heading, 0});
+  camera->transform().SetPosition(player + yaw * Vec3(0, 8, -6));
+  camera->transform().SetRotation(FromEuler({50, heading, 0}));
+  return camera;
+}
+
+float ScreenAngle(Vec2 v) { return std::atan2(v.y, v.x) * 180 / 3.14159265f; }
+float AngleBetween(float a, float b) {
+  const float d = std::fmod(std::fabs(a - b), 360.0f);
+  return d > 180 ? 360 - d : d;
+}
+
+TEST_F(SlingTest, TheStickAimsOnTheScreenWhateverTheCamerasHeading) {
+  const float headings[] = {0, 90, 180, -135, 37};
+  const Vec2 drags[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {0.7071f, 0.7071f}, {-0.6f, -0.8f}};
+  const Vec3 start{0, 0.5f, 0};
+  for (const float heading : headings) {
+    Camera* camera = ViewFrom(world, start, heading);
+    for (const Vec2 drag : drags) {
+      body->set_position(start);
+      Settle();
+      Press();
+      Drag(drag);
+      Settle();
+      const Vec3 aim = sling->_endPosition;
+      EXPECT_NEAR(glm::distance(aim, start + Vec3(0, 0.1f, 0)), 6, 1e-3) << "full deflection reaches _maxDistance";
+      Release();
+      while (sling->_onMoving) world.Step(0.01);
+      // Where the launch went, as the player sees it (the aim point rides 0.1 above ground).
+      const Vec3 from = camera->WorldToScreenPoint(start);
+      const Vec3 to = camera->WorldToScreenPoint(Position() - Vec3(0, 0.1f, 0));
+      EXPECT_LT(AngleBetween(ScreenAngle({to.x - from.x, to.y - from.y}), ScreenAngle(drag)), 0.5f)
+          << "camera heading " << heading << ", drag (" << drag.x << ", " << drag.y << ")";
+      EXPECT_NEAR(glm::distance(Position(), aim), 0, 0.05f);
+    }
+    world.Destroy(&camera->object());
+    Frames(1);
+  }
+}
+
+TEST_F(SlingTest, TheAimIsTakenWhenTheFingerGoesDownSoATurningCameraDoesNotDragItAlong) {
+  Camera* camera = ViewFrom(world, Position(), 0);
+  Press();
+  Drag({1, 0});
+  Settle();
+  EXPECT_NEAR(sling->_endPosition.x, 6, 1e-3);
+  camera->transform().SetRotation(FromEuler({50, 60, 0}));
+  Settle();
+  EXPECT_NEAR(sling->_endPosition.x, 6, 1e-3) << "held still, the stick keeps its aim";
+  Release();
+  while (sling->_onMoving) world.Step(0.01);
+  body->set_position({0, 0.5f, 0});
+  Press();
+  Drag({1, 0});
+  Settle();
+  EXPECT_NEAR(glm::distance(Vec3(sling->_endPosition), Vec3(3, 0.6f, -5.196f)), 0, 0.01f) << "the next press takes the new view";
+}
+
+TEST_F(SlingTest, TheViewHoldsItsHeadingWhileTheStickIsHeldAndTurnsAfterTheLaunch) {
+  auto* view = world.CreateObject("Follow Camera")->AddComponent<VirtualCamera>();
+  view->follow = &player->transform();
+  view->transform().SetEulerAngles({50, 0, 0});
+  auto* rotate = view->object().AddComponent<RotateToPlayerView>();
+  rotate->_alignSmooth = 90;
+  auto heading = [&] { return ToEuler(view->transform().rotation()).y; };
+  Press();
+  Drag({1, 0});
+  Frames(60);
+  EXPECT_GT(player->transform().forward().x, 0.99f) << "the player turned to the aim";
+  EXPECT_NEAR(heading(), 0, 1e-3f) << "the view waits while the stick is held";
+  Release();
+  Frames(90);
+  EXPECT_NEAR(heading(), 90, 1e-2f) << "and follows the player once it is let go";
+}
+
+TEST_F(SlingTest, StickForAimsTheStickAlongAGroundDirection) {
+  Camera* camera = ViewFrom(world, Position(), -70);
+  for (const Vec3 way : {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-2, 0, 1), Vec3(0.3f, 0, -4)}) {
+    const Vec2 stick = sling->StickFor(way);
+    EXPECT_NEAR(glm::length(stick), 1, 1e-4);
+    EXPECT_LT(glm::length(sling->AimDirection(stick) - glm::normalize(way)), 1e-3) << way.x << ", " << way.z;
+  }
+  world.Destroy(&camera->object());
+}
+
+TEST_F(SlingTest, OneLineTellsWhereAReleaseGoes) {
+  // Dots with renderers, so their colours can be looked at.
+  TypeRegistry::Global().Register<MeshRenderer>("MeshRenderer");
+  SceneObject* lineDot = Object("LineDot", {0, 0, 0});
+  lineDot->SetActive(false);
+  lineDot->AddComponent<MeshRenderer>()->color = Color{1, 1, 1, 0.8f};
+  lineDot->SetActive(true);
+  sling->_inputLine->_lineDot = lineDot;
+  sling->_inputLine->_endPointDot = lineDot;
+  struct Case {
+    const char* name;
+    Vec2 drag;
+    bool enemyAhead;
+    bool inputDots;  // the input line's dots show
+    bool dashLine;
+    Color tint;
+  };
+  const Case cases[] = {
+      {"AtRestNothingWouldLaunch", {0.1f, 0}, false, true, false, sling->_deadZoneColor},
+      {"ALaunchThatWouldMiss", {0, 1}, false, true, false, sling->_missColor},
+      {"ALaunchAtAnEnemy", {0, 1}, true, false, true, sling->_missColor},
+  };
+  for (const Case& c : cases) {
+    SceneObject* enemy = c.enemyAhead ? EnemyAt({0, 0.5f, 4}) : nullptr;
+    Press();
+    Drag(c.drag);
+    Settle();
+    EXPECT_EQ(sling->_dashLine->object().activeSelf(), c.dashLine) << c.name;
+    DashLine& input = *sling->_inputLine;
+    ASSERT_FALSE(input._lineDots.empty()) << c.name;
+    int shown = 0;
+    for (const Ref<SceneObject>& dot : input._lineDots) {
+      shown += dot->activeSelf();
+      if (c.inputDots) EXPECT_EQ(dot->GetComponent<MeshRenderer>()->drawnColor(), c.tint) << c.name;
+    }
+    EXPECT_EQ(shown, c.inputDots ? static_cast<int>(input._lineDots.size()) : 0) << c.name;
+    EXPECT_EQ(input._endPointDot->activeSelf(), c.inputDots) << c.name;
+    sling->_deadZoneRadius = 100;  // let go without a launch
+    Release();
+    sling->_deadZoneRadius = 1;
+    if (enemy) world.Destroy(enemy);
+    Settle();
+  }
+}
+
+TEST_F(SlingTest, TheControlsShowOnlyWhileThePlayersDashModeIsOnAndHidingThemDropsTheAim) {
+  SceneObject* controls = Object("SlingControls", {0, 0, 0});
+  joystick->object().SetParent(controls);
+  player->SetActive(false);
+  DashBehaviour* dash = player->AddComponent<DashBehaviour>();
+  dash->set_enabled(false);  // as on the sling player: only its switch counts
+  sling->_controls = controls;
+  player->SetActive(true);
+  Frames(1);
+  EXPECT_FALSE(controls->activeSelf()) << "outside play";
+  dash->SetDashActive(true);
+  Frames(1);
+  EXPECT_TRUE(controls->activeSelf());
+  Press();
+  Drag({1, 0});
+  Settle();
+  dash->SetDashActive(false);  // a sector transition, or the end of play
+  Frames(2);
+  EXPECT_FALSE(controls->activeSelf());
+  EXPECT_FALSE(sling->_rotateToInput);
+  EXPECT_FALSE(sling->IsAiming());
+  EXPECT_FALSE(sling->_inputLine->object().activeSelf());
+  EXPECT_EQ(animator->GetFloat(SlingBehaviour::Stretch), 0);
+  EXPECT_EQ(launched, 0) << "nothing the player did not let go of";
 }
 
 class SlingPlayerProviderTest : public SlingTest {

@@ -1,4 +1,5 @@
-// The combo counter, the level's money counter, the result panel's numbers and the health bar.
+// The combo counter, the level's money counter, the result panel's numbers and coins, and the
+// health bar.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,11 @@
 #include "player/health.h"
 #include "player/player_currency.h"
 #include "player/player_kills_recorder.h"
+#include "levels/save_data.h"
+#include "platform/core/transform.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "ui/coin_flight_ui.h"
 #include "ui/combo_ui.h"
 #include "ui/currency_listener_ui.h"
 #include "ui/health_bar_ui.h"
@@ -82,6 +88,19 @@ TEST_F(ComboUITest, AnInactiveComboHearsNothing) {
   combo->object().SetActive(false);
   EnemyProvider::OnDashed.Raise();
   EXPECT_EQ(combo->_combo, 0);
+}
+
+TEST_F(ComboUITest, EachStrikePopsTheCountAndItSettlesInRealTime) {
+  combo->_popScale = 1.4f;
+  world.clock().timeScale = 0.1f;
+  EnemyProvider::OnDashed.Raise();
+  EXPECT_FLOAT_EQ(text->transform().localScale().x, 1.4f);
+  For(0.15);
+  EXPECT_LT(text->transform().localScale().x, 1.4f);
+  For(0.2);
+  EXPECT_FLOAT_EQ(text->transform().localScale().x, 1) << "settled in 0.3 s of real time, slow motion or not";
+  EnemyProvider::OnDashed.Raise();
+  EXPECT_FLOAT_EQ(text->transform().localScale().y, 1.4f) << "the next strike pops again";
 }
 
 class MoneyCountersTest : public CountersTest {
@@ -160,6 +179,143 @@ TEST(HealthBarUITest, ShowsTheHitPointsAgainstThoseAtCreation) {
   bar->SetActive(false);
   health->ApplyDamage(20);
   EXPECT_FLOAT_EQ(slider->value(), 0.2f) << "it follows while hidden too";
+}
+
+TEST_F(MoneyCountersTest, WithACountUpTheResultPanelsMoneyRollsFromZeroInRealTime) {
+  SceneObject* panel = world.CreateObject("Win");
+  panel->SetActive(false);
+  auto* money = world.CreateObject("Money", panel)->AddComponent<Text>();
+  auto* killed = world.CreateObject("Killed", panel)->AddComponent<Text>();
+  auto* result = panel->AddComponent<LevelResultUI>();
+  result->_playerCurrency = currency;
+  result->_playerKills = kills;
+  result->_currencyCountText = money;
+  result->_killsCountText = killed;
+  result->_countUpSeconds = 0.8f;
+  currency->ApplyToRoundCurrency(40);
+  EnemyProvider::OnKilled.Raise();
+  world.clock().timeScale = 0.1f;
+  panel->SetActive(true);
+  EXPECT_EQ(money->text, "0");
+  EXPECT_EQ(killed->text, "1") << "the kills stand at once";
+  For(0.4);
+  EXPECT_NE(money->text, "0");
+  EXPECT_NE(money->text, "40");
+  For(0.42);
+  EXPECT_EQ(money->text, "40");
+
+  panel->SetActive(false);
+  panel->SetActive(true);
+  EXPECT_EQ(money->text, "0") << "each opening counts again";
+  For(0.1);
+  const std::string early = money->text;
+  For(0.02);
+  EXPECT_GE(std::stoi(money->text), std::stoi(early)) << "an earlier roll still writes";
+}
+
+class CoinFlightTest : public MoneyCountersTest {
+ protected:
+  CoinFlightTest() {
+    save.saveDataWrapper.Currency = 100;
+    panel = world.CreateObject("Win");
+    panel->SetActive(false);
+    panel->AddComponent<Canvas>();
+    panel->AddComponent<RectTransform>();
+    auto place = [&](const char* name, Vec2 at) {
+      auto* rt = world.CreateObject(name, panel)->AddComponent<RectTransform>();
+      rt->anchorMin = rt->anchorMax = Vec2(0);
+      rt->sizeDelta = Vec2(60);
+      rt->anchoredPosition = at;
+      return rt;
+    };
+    from = place("Money", {300, 1000});
+    to = place("TotalCoin", {1000, 1850});
+    total = world.CreateObject("Total", panel)->AddComponent<Text>();
+    flight = panel->AddComponent<CoinFlightUI>();
+    flight->_playerCurrency = currency;
+    flight->_saveData = &save;
+    flight->_from = from;
+    flight->_to = to;
+    flight->_totalText = total;
+    for (int i = 0; i < 4; ++i) flight->_coins.emplace_back(place("Coin", {0, 0}));
+    flight->_delay = 0.5f;
+    flight->_stagger = 0.1f;
+    flight->_flightSeconds = 0.5f;
+  }
+  int Flying() const {
+    int n = 0;
+    for (const Ref<RectTransform>& c : flight->_coins) n += c->object().activeSelf();
+    return n;
+  }
+  SaveData save;
+  SceneObject* panel = nullptr;
+  RectTransform *from = nullptr, *to = nullptr;
+  Text* total = nullptr;
+  CoinFlightUI* flight = nullptr;
+};
+
+TEST_F(CoinFlightTest, CoinsFlyFromTheRoundsMoneyToTheTotalWhichCountsUpAsTheyLand) {
+  currency->ApplyToRoundCurrency(40);
+  world.clock().timeScale = 0.1f;  // real time: slow motion does not hold the coins
+  panel->SetActive(true);
+  EXPECT_EQ(total->text, "100") << "the saved total first";
+  EXPECT_EQ(Flying(), 0);
+  For(0.4);
+  EXPECT_EQ(Flying(), 0) << "none before the delay";
+  For(0.2);
+  ASSERT_GE(Flying(), 1);
+  RectTransform& first = *flight->_coins.front();
+  const float before = glm::distance(first.ScreenRect().center(), to->ScreenRect().center());
+  EXPECT_LT(before, glm::distance(from->ScreenRect().center(), to->ScreenRect().center()) + 1);
+  For(0.2);
+  const float later = glm::distance(first.ScreenRect().center(), to->ScreenRect().center());
+  EXPECT_LT(later, before) << "the coin does not fly to the total";
+  EXPECT_EQ(total->text, "100");
+  For(0.22);
+  EXPECT_EQ(total->text, "110") << "the first coin landed with its share";
+  EXPECT_FALSE(first.object().activeSelf()) << "a landed coin hides";
+  For(0.5);
+  EXPECT_EQ(total->text, "140");
+  EXPECT_EQ(Flying(), 0);
+  EXPECT_TRUE(flight->done());
+
+  panel->SetActive(false);
+  panel->SetActive(true);
+  EXPECT_EQ(total->text, "100") << "opened again, the coins fly again";
+  EXPECT_FALSE(flight->done());
+}
+
+TEST_F(CoinFlightTest, WithNothingEarnedNoCoinFliesAndTheTotalStands) {
+  panel->SetActive(true);
+  EXPECT_EQ(total->text, "100");
+  for (int i = 0; i < 100; ++i) {
+    world.Step(kFrame);
+    ASSERT_EQ(Flying(), 0);
+  }
+  EXPECT_EQ(total->text, "100");
+  EXPECT_TRUE(flight->done());
+}
+
+TEST(HealthBarUITest, AHudBarShowsDuringPlayOnlyOnceThePlayerIsHurt) {
+  World world;
+  auto* health = world.CreateObject("Player")->AddComponent<Health>();
+  SceneObject* hud = world.CreateObject("Hud");
+  hud->AddComponent<Canvas>();
+  SceneObject* bar = world.CreateObject("Bar", hud);
+  bar->SetActive(false);
+  bar->AddComponent<Slider>();
+  auto* ui = bar->AddComponent<HealthBarUI>();
+  ui->_health = health;
+  bar->SetActive(true);
+  EXPECT_FALSE(bar->activeSelf()) << "a HUD bar comes hidden";
+  ui->SetShown(true);
+  EXPECT_FALSE(bar->activeSelf()) << "full hit points say nothing";
+  health->ApplyDamage(10);
+  EXPECT_TRUE(bar->activeSelf()) << "the first damage shows it";
+  ui->SetShown(false);
+  EXPECT_FALSE(bar->activeSelf());
+  ui->SetShown(true);
+  EXPECT_TRUE(bar->activeSelf()) << "once hurt it stays up during play";
 }
 
 }  // namespace

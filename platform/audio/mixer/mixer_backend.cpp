@@ -13,6 +13,12 @@
 #include "platform/log/log.h"
 
 namespace rd {
+namespace {
+constexpr int kMusicChannel = 0;
+// The mixer adds voices in 16 bits and clips the sum: one-shots play below their asked volume
+// so a kill (hit, kill, dash, money stacks) over the music stays below full scale.
+constexpr float kEffectsHeadroom = 0.5f;
+}  // namespace
 
 std::unique_ptr<MixerBackend> MixerBackend::Open(World& world, std::string folder, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -25,6 +31,7 @@ std::unique_ptr<MixerBackend> MixerBackend::Open(World& world, std::string folde
     return nullptr;
   }
   Mix_AllocateChannels(24);
+  Mix_ReserveChannels(1);  // channel kMusicChannel: the music
   std::unique_ptr<MixerBackend> b(new MixerBackend(world, std::move(folder)));
   Uint16 format = 0;
   Mix_QuerySpec(&b->frequency_, &format, &b->channels_);
@@ -79,7 +86,7 @@ void MixerBackend::Play(const SoundRequest& r) {
   if (!chunk) return;
   int channel = Mix_PlayChannel(-1, chunk, 0);
   if (channel < 0) return;  // every channel busy: drop it rather than cut another
-  Mix_Volume(channel, static_cast<int>(std::lround(r.volume * MIX_MAX_VOLUME)));
+  Mix_Volume(channel, static_cast<int>(std::lround(r.volume * kEffectsHeadroom * MIX_MAX_VOLUME)));
   float pan = 0;
   if (Camera* cam = Camera::Main(world_)) {
     Vec3 local = cam->transform().InverseTransformPoint(r.position);
@@ -89,6 +96,21 @@ void MixerBackend::Play(const SoundRequest& r) {
   auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - pan)));
   auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + pan)));
   Mix_SetPanning(channel, left, right);
+}
+
+void MixerBackend::PlayMusic(std::string_view clip) {
+  Mix_Chunk* chunk = Clip(std::string(clip), 20);
+  Mix_HaltChannel(kMusicChannel);
+  if (!chunk) return;
+  Mix_Volume(kMusicChannel, music_volume_);
+  Mix_PlayChannel(kMusicChannel, chunk, -1);
+}
+
+void MixerBackend::StopMusic() { Mix_HaltChannel(kMusicChannel); }
+
+void MixerBackend::SetMusicVolume(float volume) {
+  music_volume_ = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  Mix_Volume(kMusicChannel, music_volume_);
 }
 
 }  // namespace rd

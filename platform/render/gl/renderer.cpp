@@ -51,7 +51,6 @@ void Renderer::Draw(World& world, int fbWidth, int fbHeight, float uiScale) {
     v.forward = t.forward();
     v.right = t.right();
     v.up = t.up();
-    scene_.DrawSky(v, look_, counters_);
     last_.meshes = scene_.Draw(world, v, look_, counters_, 0);
     last_.effects = effects_.Draw(world, v, counters_);
   }

@@ -14,8 +14,8 @@
 namespace rd::gl {
 namespace {
 
-// Attribute slots shared by the lit and the depth programs.
-constexpr GLuint kPos = 0, kModel = 2, kColor = 6;
+// Attribute slots shared by the lit, unlit and depth programs.
+constexpr GLuint kPos = 0, kModel = 2, kColor = 6, kPattern = 7;
 
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
@@ -24,15 +24,18 @@ layout(location = 3) in vec4 i_m1;
 layout(location = 4) in vec4 i_m2;
 layout(location = 5) in vec4 i_m3;
 layout(location = 6) in vec4 i_color;
+layout(location = 7) in vec4 i_pattern;
 uniform mat4 u_viewProj;
 uniform mat4 u_lightViewProj;
 out vec3 v_world;
 out vec4 v_color;
 out vec4 v_light;
+flat out vec2 v_pattern;
 void main() {
   vec4 world = mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0);
   v_world = world.xyz;
   v_color = i_color;
+  v_pattern = i_pattern.xy;
   v_light = u_lightViewProj * world;
   gl_Position = u_viewProj * world;
 }
@@ -40,10 +43,14 @@ void main() {
 
 // Flat shading from screen-space derivatives gives the faceted low-poly look and a normal
 // that always faces the eye, so double-sided meshes light correctly.
+// The shadow filter is four bilinear comparisons 0.8 texels off the centre: the same
+// spread (σ ≈ 0.9 texels) as a 3 × 3 grid of them at one texel, for less than half the
+// texture reads, which are most of a software rasteriser's cost for the floor.
 const char* kLitFragment = R"(#version 330 core
 in vec3 v_world;
 in vec4 v_color;
 in vec4 v_light;
+flat in vec2 v_pattern;
 uniform vec3 u_eye;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
@@ -51,35 +58,66 @@ uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
-uniform float u_unlit;
 uniform sampler2DShadow u_shadow;
 uniform float u_shadowTexel;
 out vec4 o_color;
-float Shadow(vec3 n) {
-  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+float Shadow(float ndl) {
+  vec3 p = v_light.xyz * 0.5 + 0.5;  // the light's projection is orthographic: w is 1
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, -u_sunDir), 0.0));
-  float s = 0.0;
-  for (int x = -1; x <= 1; ++x)
-    for (int y = -1; y <= 1; ++y)
-      s += texture(u_shadow, vec3(p.xy + vec2(x, y) * u_shadowTexel, p.z - bias));
-  return s / 9.0;
+  float z = p.z - (0.0015 + 0.003 * (1.0 - ndl));
+  float o = 0.8 * u_shadowTexel;
+  float s = texture(u_shadow, vec3(p.x - o, p.y - o, z));
+  s += texture(u_shadow, vec3(p.x + o, p.y - o, z));
+  s += texture(u_shadow, vec3(p.x - o, p.y + o, z));
+  s += texture(u_shadow, vec3(p.x + o, p.y + o, z));
+  return s * 0.25;
+}
+// 1 on plain surface, lower on the pattern's marks; the plane is the one the surface
+// faces most, so floors and walls both get it. Marks fade out with distance (and their
+// screen-space width) so far tiles do not shimmer.
+float Pattern(vec3 n) {
+  if (v_pattern.x < 0.5) return 1.0;
+  vec3 a = abs(n);
+  vec2 uv = a.y >= a.x && a.y >= a.z ? v_world.xz : (a.x >= a.z ? v_world.zy : v_world.xy);
+  uv /= v_pattern.y;
+  vec2 w = fwidth(uv);
+  float fade = 1.0 - smoothstep(0.15, 0.5, max(w.x, w.y));
+  if (v_pattern.x < 1.5) {
+    vec2 g = abs(fract(uv - 0.5) - 0.5) / max(w, vec2(1e-4));
+    float line = 1.0 - min(min(g.x, g.y) / 1.5, 1.0);
+    return 1.0 - 0.16 * line * fade;
+  }
+  vec2 c = floor(uv);
+  float odd = mod(c.x + c.y, 2.0);
+  return 1.0 - 0.07 * odd * fade;
 }
 void main() {
   vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
-  vec3 albedo = v_color.rgb;
-  vec3 lit = albedo;
-  if (u_unlit < 0.5) {
-    vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
-    float diffuse = max(dot(n, -u_sunDir), 0.0) * Shadow(n);
-    lit = albedo * (ambient + u_sunColor * diffuse);
-    // A faint rim where a surface turns away from the eye lifts characters off the floor.
-    float rim = pow(1.0 - max(dot(n, normalize(u_eye - v_world)), 0.0), 3.0);
-    lit += rim * 0.22 * (u_ambientSky + albedo) * 0.5;
-  }
-  float d = distance(u_eye, v_world);
-  float fog = smoothstep(u_fog.x, u_fog.y, d);
+  vec3 albedo = v_color.rgb * Pattern(n);
+  float ndl = max(dot(n, -u_sunDir), 0.0);
+  vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
+  vec3 lit = albedo * (ambient + u_sunColor * (ndl * Shadow(ndl)));
+  // A faint rim where a surface turns away from the eye lifts characters off the floor.
+  float r = 1.0 - max(dot(n, normalize(u_eye - v_world)), 0.0);
+  lit += r * r * r * 0.22 * (u_ambientSky + albedo) * 0.5;
+  float fog = smoothstep(u_fog.x, u_fog.y, distance(u_eye, v_world));
   o_color = vec4(mix(lit, u_fogColor, fog), v_color.a);
+}
+)";
+
+// Unlit: the colour as given, fogged like everything else.
+const char* kUnlitFragment = R"(#version 330 core
+in vec3 v_world;
+in vec4 v_color;
+in vec4 v_light;
+flat in vec2 v_pattern;
+uniform vec3 u_eye;
+uniform vec3 u_fogColor;
+uniform vec2 u_fog;
+out vec4 o_color;
+void main() {
+  float fog = smoothstep(u_fog.x, u_fog.y, distance(u_eye, v_world));
+  o_color = vec4(mix(v_color.rgb, u_fogColor, fog), v_color.a);
 }
 )";
 
@@ -96,10 +134,14 @@ const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The sky is drawn only over the screen above the horizon (below it the
+// gradient is the horizon colour the frame is cleared to): a fan of up to five corners
+// worked out on the CPU.
 const char* kSkyVertex = R"(#version 330 core
+uniform vec2 u_corners[6];
 out vec2 v_ndc;
 void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vec2 p = u_corners[gl_VertexID];
   v_ndc = p;
   gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -124,14 +166,40 @@ void SetMat(GLuint program, const char* name, const glm::mat4& m) {
 }
 void SetVec3(GLuint program, const char* name, Vec3 v) { glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z); }
 
-void FillInstance(const MeshRenderer& r, float (&model)[16], float (&color)[4]) {
-  glm::mat4 m = r.transform().localToWorld();
-  std::memcpy(model, glm::value_ptr(m), sizeof(model));
+template <class Instance>
+void FillInstance(const MeshRenderer& r, const glm::mat4& m, Instance& out) {
+  std::memcpy(out.model, glm::value_ptr(m), sizeof(out.model));
   Color c = r.drawnColor();
-  color[0] = c.r;
-  color[1] = c.g;
-  color[2] = c.b;
-  color[3] = c.a;
+  out.color[0] = c.r;
+  out.color[1] = c.g;
+  out.color[2] = c.b;
+  out.color[3] = c.a;
+  out.pattern[0] = static_cast<float>(r.pattern);
+  out.pattern[1] = r.patternScale;
+  out.pattern[2] = out.pattern[3] = 0;
+}
+
+// The six planes of a clip-space box (Gribb and Hartmann), normals pointing inside.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+  glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+  glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+  glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  std::array<glm::vec4, 6> p{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (glm::vec4& q : p) q /= glm::length(glm::vec3(q));
+  return p;
+}
+
+bool SphereInside(const std::array<glm::vec4, 6>& planes, Vec3 centre, float radius) {
+  for (const glm::vec4& q : planes)
+    if (glm::dot(glm::vec3(q), centre) + q.w < -radius) return false;
+  return true;
+}
+
+// The bounding radius of a mesh of local radius `r` under `m` (the longest axis scales it).
+float WorldRadius(const glm::mat4& m, float r) {
+  float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+  return r * s;
 }
 
 }  // namespace
@@ -139,6 +207,8 @@ void FillInstance(const MeshRenderer& r, float (&model)[16], float (&color)[4]) 
 bool ScenePass::Init(Counters& c, std::string* error) {
   lit_ = NewProgram(c, kLitVertex, kLitFragment, error);
   if (!lit_) return false;
+  unlit_ = NewProgram(c, kLitVertex, kUnlitFragment, error);
+  if (!unlit_) return false;
   depth_ = NewProgram(c, kDepthVertex, kDepthFragment, error);
   if (!depth_) return false;
   sky_ = NewProgram(c, kSkyVertex, kSkyFragment, error);
@@ -146,12 +216,13 @@ bool ScenePass::Init(Counters& c, std::string* error) {
   skyVao_ = NewVertexArray(c);
   instanceVbo_ = NewBuffer(c);
 
-  for (int k = 0; k < kPrimitiveCount; ++k) {
-    const Mesh& m = Primitive(static_cast<MeshKind>(k));
+  for (int k = 0; k < kMeshes; ++k) {
+    const Mesh& m = k < kPrimitiveCount ? Primitive(static_cast<MeshKind>(k)) : CoarsePrimitive(static_cast<MeshKind>(k - kPrimitiveCount));
     PrimitiveBuffers& b = primitives_[static_cast<size_t>(k)];
     b.vao = NewVertexArray(c);
     b.vbo = NewBuffer(c);
     b.ibo = NewBuffer(c);
+    b.radius = m.Radius();
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vec3)), m.vertices.data(), GL_STATIC_DRAW);
@@ -162,7 +233,7 @@ bool ScenePass::Init(Counters& c, std::string* error) {
                  GL_STATIC_DRAW);
     b.indexCount = static_cast<GLsizei>(m.triangles.size());
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (GLuint i = 0; i < 5; ++i) {
+    for (GLuint i = 0; i < 6; ++i) {
       glEnableVertexAttribArray(kModel + i);
       glVertexAttribDivisor(kModel + i, 1);
     }
@@ -172,7 +243,7 @@ bool ScenePass::Init(Counters& c, std::string* error) {
   shadowSize_ = Look{}.shadowMapSize;
   shadowTex_ = NewTexture(c);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -191,7 +262,7 @@ bool ScenePass::Init(Counters& c, std::string* error) {
     return false;
   }
   for (auto& b : batches_) b.reserve(64);
-  packed_.reserve(512);
+  packed_.reserve(1024);
   renderers_.reserve(512);
   customDraws_.reserve(32);
   return true;
@@ -214,6 +285,7 @@ void ScenePass::Release() {
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
   glDeleteProgram(lit_);
+  glDeleteProgram(unlit_);
   glDeleteProgram(depth_);
   glDeleteProgram(sky_);
 }
@@ -237,20 +309,31 @@ ScenePass::CustomEntry& ScenePass::CustomFor(MeshRenderer& r, Counters& c) {
     entry->version = ~0ull;
   }
   if (entry->version != r.meshVersion()) {
+    // Same buffers, contents replaced in place: they grow only when the mesh outgrows them.
     const Mesh& m = r.drawnMesh();
     glBindVertexArray(entry->vao);
     Upload(GL_ARRAY_BUFFER, entry->vbo, entry->vboCapacity, m.vertices.data(), m.vertices.size() * sizeof(Vec3));
     glEnableVertexAttribArray(kPos);
     glVertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
     // Indices past the vertices would read outside the buffer: drop such triangles.
-    std::vector<uint32_t> safe;
-    safe.reserve(m.triangles.size());
-    for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
-      uint32_t a = m.triangles[t], b = m.triangles[t + 1], d = m.triangles[t + 2];
-      if (a < m.vertices.size() && b < m.vertices.size() && d < m.vertices.size()) safe.insert(safe.end(), {a, b, d});
+    const size_t n = m.vertices.size();
+    const size_t whole = m.triangles.size() / 3 * 3;
+    bool inRange = true;
+    for (size_t i = 0; i < whole && inRange; ++i) inRange = m.triangles[i] < n;
+    const uint32_t* indices = m.triangles.data();
+    size_t count = whole;
+    if (!inRange) {
+      safeIndices_.clear();
+      for (size_t t = 0; t < whole; t += 3) {
+        uint32_t a = m.triangles[t], b = m.triangles[t + 1], d = m.triangles[t + 2];
+        if (a < n && b < n && d < n) safeIndices_.insert(safeIndices_.end(), {a, b, d});
+      }
+      indices = safeIndices_.data();
+      count = safeIndices_.size();
     }
-    Upload(GL_ELEMENT_ARRAY_BUFFER, entry->ibo, entry->iboCapacity, safe.data(), safe.size() * sizeof(uint32_t));
-    entry->indexCount = static_cast<GLsizei>(safe.size());
+    Upload(GL_ELEMENT_ARRAY_BUFFER, entry->ibo, entry->iboCapacity, indices, count * sizeof(uint32_t));
+    entry->indexCount = static_cast<GLsizei>(count);
+    entry->radius = m.Radius();
     entry->version = r.meshVersion();
     glBindVertexArray(0);
   }
@@ -258,11 +341,56 @@ ScenePass::CustomEntry& ScenePass::CustomFor(MeshRenderer& r, Counters& c) {
   return *entry;
 }
 
-void ScenePass::Collect(World& world) {
+// Below this size (radius in shadow texels) a curved primitive's coarse form casts the same
+// shadow: its facets are under a texel, and the filter spreads two. On screen the fine form
+// stays: a coarse head of 20 pixels already shows its facets.
+constexpr float kCoarseBelowTexels = 8;
+
+void ScenePass::Collect(World& world, Counters& c) {
   for (auto& b : batches_) b.clear();
   customDraws_.clear();
   renderers_.clear();
   world.FindObjectsOfType(renderers_);
+  for (auto& e : custom_) e->used = false;
+  for (MeshRenderer* r : renderers_) {
+    if (!r->isActiveAndEnabled()) continue;
+    Color col = r->drawnColor();
+    if (col.a <= 0) continue;
+    const bool transparent = col.a < 0.999f;
+    const bool casts = r->castShadows && !r->unlit && !transparent;
+    const glm::mat4& m = r->transform().localToWorld();
+    const Vec3 centre(m[3]);
+    if (r->mesh == MeshKind::Custom) {
+      CustomEntry& entry = CustomFor(*r, c);
+      const float radius = WorldRadius(m, entry.radius);
+      const bool inView = SphereInside(viewPlanes_, centre, radius);
+      if (!inView && !(casts && SphereInside(lightPlanes_, centre, radius))) continue;
+      CustomDraw& d = customDraws_.emplace_back(CustomDraw{&entry, {}, transparent, casts, r->unlit, inView});
+      FillInstance(*r, m, d.instance);
+      continue;
+    }
+    const int kind = static_cast<int>(r->mesh);
+    if (kind < 0 || kind >= kPrimitiveCount) continue;
+    const float radius = WorldRadius(m, primitives_[static_cast<size_t>(kind)].radius);
+    const bool curved = r->mesh == MeshKind::Sphere || r->mesh == MeshKind::Capsule || r->mesh == MeshKind::Cylinder;
+    Instance* filled = nullptr;
+    if (SphereInside(viewPlanes_, centre, radius)) {
+      filled = &batches_[static_cast<size_t>(Key(kind, r->unlit, transparent))].emplace_back();
+      FillInstance(*r, m, *filled);
+    }
+    if (casts && SphereInside(lightPlanes_, centre, radius)) {
+      const bool coarse = curved && radius < kCoarseBelowTexels * shadowTexel_;
+      Instance& s = batches_[static_cast<size_t>(ShadowKey(coarse ? kind + kPrimitiveCount : kind))].emplace_back();
+      if (filled)
+        s = *filled;
+      else
+        FillInstance(*r, m, s);
+    }
+  }
+  // Buffers of code-built meshes whose renderer is gone are kept for reuse, their
+  // contents released.
+  for (auto& e : custom_)
+    if (!e->used) e->renderer = Ref<MeshRenderer>();
 }
 
 void ScenePass::UploadInstances() {
@@ -278,83 +406,110 @@ void ScenePass::SetInstanceAttributes(size_t offset) {
   for (GLuint i = 0; i < 4; ++i)
     glVertexAttribPointer(kModel + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<const void*>(offset + i * 4 * sizeof(float)));
-  glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<const void*>(offset + 16 * sizeof(float)));
+  glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<const void*>(offset + offsetof(Instance, color)));
+  glVertexAttribPointer(kPattern, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<const void*>(offset + offsetof(Instance, pattern)));
 }
 
-void ScenePass::DrawBatches(bool shadowPass, bool transparent, Counters& c) {
-  GLuint program = shadowPass ? depth_ : lit_;
-  for (int kind = 0; kind < kPrimitiveCount; ++kind) {
+void ScenePass::DrawBatches(bool unlit, bool transparent, Counters& c) {
+  // Boxes last: the floor and the walls are boxes, and what stands on them is then already
+  // in the depth buffer to hide the floor's pixels under it.
+  for (int i = 0; i < kMeshes; ++i) {
+    const int kind = kMeshes - 1 - i;
+    const size_t key = static_cast<size_t>(Key(kind, unlit, transparent));
+    const auto& list = batches_[key];
+    if (list.empty()) continue;
     const PrimitiveBuffers& b = primitives_[static_cast<size_t>(kind)];
-    for (int unlit = 0; unlit < 2; ++unlit) {
-      for (int casts = 0; casts < 2; ++casts) {
-        if (shadowPass && (!casts || unlit)) continue;
-        int key = Key(kind, unlit, transparent, casts);
-        const auto& list = batches_[static_cast<size_t>(key)];
-        if (list.empty()) continue;
-        glBindVertexArray(b.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        SetInstanceAttributes(batchOffset_[static_cast<size_t>(key)]);
-        if (!shadowPass) glUniform1f(glGetUniformLocation(program, "u_unlit"), unlit ? 1.0f : 0.0f);
-        glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
-        ++c.drawCalls;
-      }
-    }
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    SetInstanceAttributes(batchOffset_[key]);
+    glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
+    ++c.drawCalls;
   }
 }
 
-void ScenePass::DrawCustom(bool shadowPass, bool transparent, Counters& c) {
-  GLuint program = shadowPass ? depth_ : lit_;
+void ScenePass::DrawShadowBatches(Counters& c) {
+  for (int kind = 0; kind < kMeshes; ++kind) {
+    const size_t key = static_cast<size_t>(ShadowKey(kind));
+    const auto& list = batches_[key];
+    if (list.empty()) continue;
+    const PrimitiveBuffers& b = primitives_[static_cast<size_t>(kind)];
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    SetInstanceAttributes(batchOffset_[key]);
+    glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
+    ++c.drawCalls;
+  }
+}
+
+void ScenePass::DrawCustom(bool shadowPass, bool unlit, bool transparent, Counters& c) {
   for (const CustomDraw& d : customDraws_) {
-    if (d.transparent != transparent || (shadowPass && (!d.casts || d.unlit)) || d.entry->indexCount == 0) continue;
+    if (d.entry->indexCount == 0) continue;
+    if (shadowPass ? !d.casts : (!d.inView || d.transparent != transparent || d.unlit != unlit)) continue;
     glBindVertexArray(d.entry->vao);
-    for (GLuint i = 0; i < 5; ++i) glDisableVertexAttribArray(kModel + i);
+    for (GLuint i = 0; i < 6; ++i) glDisableVertexAttribArray(kModel + i);
     for (GLuint i = 0; i < 4; ++i) glVertexAttrib4fv(kModel + i, d.instance.model + 4 * i);
     glVertexAttrib4fv(kColor, d.instance.color);
-    if (!shadowPass) glUniform1f(glGetUniformLocation(program, "u_unlit"), d.unlit ? 1.0f : 0.0f);
+    glVertexAttrib4fv(kPattern, d.instance.pattern);
     glDrawElements(GL_TRIANGLES, d.entry->indexCount, GL_UNSIGNED_INT, nullptr);
     ++c.drawCalls;
   }
 }
 
+// Drawn after the opaque meshes at the far plane, so it shades only the pixels they leave,
+// and only above the horizon.
 void ScenePass::DrawSky(const View& view, const Look& look, Counters& c) {
-  glDisable(GL_DEPTH_TEST);
+  const glm::mat4 inv = glm::inverse(view.viewProj);
+  // A view ray through NDC (x, y) points up where far.y - eye.y * far.w > 0, far being the
+  // far-plane point; that is linear in x and y, so the screen above the horizon
+  // is the screen square clipped by one line.
+  auto above = [&](glm::vec2 p) {
+    glm::vec4 far = inv * glm::vec4(p, 1, 1);
+    return (far.y - view.eye.y * far.w) * (far.w < 0 ? -1.0f : 1.0f);
+  };
+  const glm::vec2 square[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  std::array<glm::vec2, 6> fan{};
+  int n = 0;
+  for (int i = 0; i < 4; ++i) {
+    glm::vec2 a = square[i], b = square[(i + 1) % 4];
+    float la = above(a), lb = above(b);
+    if (la >= 0) fan[static_cast<size_t>(n++)] = a;
+    if ((la >= 0) != (lb >= 0)) fan[static_cast<size_t>(n++)] = a + (b - a) * (la / (la - lb));
+  }
+  if (n < 3) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
   glUseProgram(sky_);
-  SetMat(sky_, "u_invViewProj", glm::inverse(view.viewProj));
+  SetMat(sky_, "u_invViewProj", inv);
+  glUniform2fv(glGetUniformLocation(sky_, "u_corners"), n, &fan[0].x);
   SetVec3(sky_, "u_eye", view.eye);
   SetVec3(sky_, "u_zenith", look.skyZenith);
   SetVec3(sky_, "u_horizon", look.skyHorizon);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, n);
   ++c.drawCalls;
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+}
+
+void ScenePass::SetColourUniforms(GLuint program, const View& view, const Look& look, Vec3 sun) {
+  glUseProgram(program);
+  SetMat(program, "u_viewProj", view.viewProj);
+  SetMat(program, "u_lightViewProj", lightViewProj_);
+  SetVec3(program, "u_eye", view.eye);
+  SetVec3(program, "u_sunDir", sun);
+  SetVec3(program, "u_sunColor", look.sunColor);
+  SetVec3(program, "u_ambientSky", look.ambientSky);
+  SetVec3(program, "u_ambientGround", look.ambientGround);
+  SetVec3(program, "u_fogColor", look.skyHorizon);
+  glUniform2f(glGetUniformLocation(program, "u_fog"), look.fogStart, look.fogEnd);
+  glUniform1f(glGetUniformLocation(program, "u_shadowTexel"), 1.0f / static_cast<float>(shadowSize_));
+  glUniform1i(glGetUniformLocation(program, "u_shadow"), 0);
 }
 
 size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counters& c, GLuint target) {
-  Collect(world);
-  for (auto& e : custom_) e->used = false;
-  size_t drawn = 0;
-  for (MeshRenderer* r : renderers_) {
-    if (!r->isActiveAndEnabled()) continue;
-    Color col = r->drawnColor();
-    if (col.a <= 0) continue;
-    bool transparent = col.a < 0.999f;
-    if (r->mesh == MeshKind::Custom) {
-      CustomDraw d{&CustomFor(*r, c), {}, transparent, r->castShadows, r->unlit};
-      FillInstance(*r, d.instance.model, d.instance.color);
-      customDraws_.push_back(d);
-    } else {
-      auto& list = batches_[static_cast<size_t>(Key(static_cast<int>(r->mesh), r->unlit, transparent, r->castShadows))];
-      list.emplace_back();
-      FillInstance(*r, list.back().model, list.back().color);
-    }
-    ++drawn;
-  }
-  // Buffers of code-built meshes whose renderer is gone are kept for reuse, their
-  // contents released.
-  for (auto& e : custom_)
-    if (!e->used) e->renderer = Ref<MeshRenderer>();
-  UploadInstances();
-
   // The light looks at the point of the ground the camera looks at, so the shadowed square
   // follows the action.
   Vec3 sun = glm::normalize(look.sunDirection);
@@ -371,6 +526,28 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   glm::vec2 snap = glm::vec2(std::floor(fl.x / texel) * texel - fl.x, std::floor(fl.y / texel) * texel - fl.y);
   lightView = glm::translate(glm::mat4(1), glm::vec3(snap, 0)) * lightView;
   lightViewProj_ = glm::ortho(-R, R, -R, R, 1.0f, 140.0f) * lightView;
+  viewPlanes_ = FrustumPlanes(view.viewProj);
+  lightPlanes_ = FrustumPlanes(lightViewProj_);
+
+  shadowTexel_ = texel;
+  Collect(world, c);
+  // Opaque near to far, so nearer surfaces hide farther ones before they are shaded;
+  // transparent far to near, so they blend over what is behind them.
+  auto depth = [&](const Instance& i) {
+    return (i.model[12] - view.eye.x) * view.forward.x + (i.model[13] - view.eye.y) * view.forward.y +
+           (i.model[14] - view.eye.z) * view.forward.z;
+  };
+  for (int kind = 0; kind < kMeshes; ++kind)
+    for (int unlit = 0; unlit < 2; ++unlit) {
+      auto& opaque = batches_[static_cast<size_t>(Key(kind, unlit, false))];
+      std::sort(opaque.begin(), opaque.end(), [&](const Instance& a, const Instance& b) { return depth(a) < depth(b); });
+      auto& blended = batches_[static_cast<size_t>(Key(kind, unlit, true))];
+      std::sort(blended.begin(), blended.end(), [&](const Instance& a, const Instance& b) { return depth(a) > depth(b); });
+    }
+  UploadInstances();
+  size_t drawn = customDraws_.size();
+  for (int k = 0; k < kColourBatches; ++k) drawn += batches_[static_cast<size_t>(k)].size();
+  for (const CustomDraw& d : customDraws_) drawn -= !d.inView;
 
   // Shadow pass.
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -383,41 +560,36 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(depth_);
   SetMat(depth_, "u_lightViewProj", lightViewProj_);
-  DrawBatches(true, false, c);
-  DrawCustom(true, false, c);
+  DrawShadowBatches(c);
+  DrawCustom(true, false, false, c);
   glDisable(GL_POLYGON_OFFSET_FILL);
 
-  // Colour pass.
+  // Colour pass: opaque lit, opaque unlit, the sky behind them, then what is transparent.
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, view.width, view.height);
-  glUseProgram(lit_);
-  SetMat(lit_, "u_viewProj", view.viewProj);
-  SetMat(lit_, "u_lightViewProj", lightViewProj_);
-  SetVec3(lit_, "u_eye", view.eye);
-  SetVec3(lit_, "u_sunDir", sun);
-  SetVec3(lit_, "u_sunColor", look.sunColor);
-  SetVec3(lit_, "u_ambientSky", look.ambientSky);
-  SetVec3(lit_, "u_ambientGround", look.ambientGround);
-  SetVec3(lit_, "u_fogColor", look.skyHorizon);
-  glUniform2f(glGetUniformLocation(lit_, "u_fog"), look.fogStart, look.fogEnd);
-  glUniform1f(glGetUniformLocation(lit_, "u_shadowTexel"), 1.0f / static_cast<float>(shadowSize_));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glUniform1i(glGetUniformLocation(lit_, "u_shadow"), 0);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-  DrawBatches(false, false, c);
-  glDisable(GL_CULL_FACE);  // code-built meshes are double-sided
-  DrawCustom(false, false, c);
+  glCullFace(GL_BACK);
+  for (int unlit = 0; unlit < 2; ++unlit) {
+    SetColourUniforms(unlit ? unlit_ : lit_, view, look, sun);
+    glEnable(GL_CULL_FACE);
+    DrawBatches(unlit, false, c);
+    glDisable(GL_CULL_FACE);  // code-built meshes are double-sided
+    DrawCustom(false, unlit, false, c);
+  }
+  DrawSky(view, look, c);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawBatches(false, true, c);
-  DrawCustom(false, true, c);
+  for (int unlit = 0; unlit < 2; ++unlit) {
+    glUseProgram(unlit ? unlit_ : lit_);
+    DrawBatches(unlit, true, c);
+    DrawCustom(false, unlit, true, c);
+  }
   glDepthMask(GL_TRUE);
   return drawn;
 }

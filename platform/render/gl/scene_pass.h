@@ -1,7 +1,10 @@
 #pragma once
 // The 3D part of a frame: sky gradient, a shadow map from one directional light, lit mesh
-// renderers (flat shaded, hemisphere ambient, distance fog) batched by primitive and
-// material flags into instanced draws, and code-built meshes, each drawn double-sided.
+// renderers (flat shaded, hemisphere ambient, distance fog, an optional world-space
+// pattern) batched by primitive and material flags into instanced draws, and code-built
+// meshes, each drawn double-sided. A renderer outside the view is not drawn, and one
+// outside the light's box casts no shadow; all instances of a frame go up in one buffer,
+// and nothing per object is a uniform.
 //
 // Ownership: GL objects are made in Init and when a code-built mesh first appears (or
 // outgrows its buffers); per-frame work only reuses them and the reserved instance lists.
@@ -33,19 +36,21 @@ class ScenePass {
  public:
   bool Init(Counters& c, std::string* error);
   void Release();
-  // Draws into the bound framebuffer (cleared by the caller's sky). Returns the number of
-  // mesh renderers drawn.
+  // Draws into `targetFramebuffer`, cleared by the caller (colour and depth): shadow map,
+  // opaque meshes, the sky where no mesh is, then transparent meshes. Returns the number of
+  // mesh renderers drawn (inside the view).
   size_t Draw(World& world, const View& view, const Look& look, Counters& c, GLuint targetFramebuffer);
-  void DrawSky(const View& view, const Look& look, Counters& c);
 
  private:
   struct Instance {
     float model[16];
     float color[4];
+    float pattern[4];  // kind, tile side in metres, 0, 0
   };
   struct PrimitiveBuffers {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    float radius = 0;  // of the unit mesh around its origin
   };
   struct CustomEntry {
     Ref<MeshRenderer> renderer;
@@ -53,40 +58,50 @@ class ScenePass {
     GLuint vao = 0, vbo = 0, ibo = 0;
     size_t vboCapacity = 0, iboCapacity = 0;
     GLsizei indexCount = 0;
+    float radius = 0;
     bool used = false;
   };
-  // unlit × transparent × castShadows per primitive
-  static constexpr int kVariants = 8;
-  static int Key(int kind, bool unlit, bool transparent, bool casts) {
-    return kind * kVariants + (unlit ? 4 : 0) + (transparent ? 2 : 0) + (casts ? 1 : 0);
-  }
+  // Colour batches: unlit × transparent per primitive; then one shadow batch per primitive.
+  static constexpr int kVariants = 4;
+  // Each primitive, then its coarse form (cast where it covers few shadow texels).
+  static constexpr int kMeshes = 2 * kPrimitiveCount;
+  static constexpr int kColourBatches = kMeshes * kVariants;
+  static int Key(int kind, bool unlit, bool transparent) { return kind * kVariants + (unlit ? 2 : 0) + (transparent ? 1 : 0); }
+  static int ShadowKey(int kind) { return kColourBatches + kind; }
 
-  void Collect(World& world);
+  void Collect(World& world, Counters& c);
   void UploadInstances();
-  void DrawBatches(bool shadowPass, bool transparent, Counters& c);
-  void DrawCustom(bool shadowPass, bool transparent, Counters& c);
+  void DrawBatches(bool unlit, bool transparent, Counters& c);
+  void DrawShadowBatches(Counters& c);
+  void DrawCustom(bool shadowPass, bool unlit, bool transparent, Counters& c);
+  void DrawSky(const View& view, const Look& look, Counters& c);
+  void SetColourUniforms(GLuint program, const View& view, const Look& look, Vec3 sun);
   CustomEntry& CustomFor(MeshRenderer& r, Counters& c);
   static void SetInstanceAttributes(size_t byteOffset);
 
-  GLuint lit_ = 0, depth_ = 0, sky_ = 0;
+  GLuint lit_ = 0, unlit_ = 0, depth_ = 0, sky_ = 0;
   GLuint skyVao_ = 0;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
-  std::array<PrimitiveBuffers, kPrimitiveCount> primitives_{};
-  std::array<std::vector<Instance>, kPrimitiveCount * kVariants> batches_;
-  std::array<size_t, kPrimitiveCount * kVariants> batchOffset_{};
+  std::array<PrimitiveBuffers, kMeshes> primitives_{};
+  std::array<std::vector<Instance>, kColourBatches + kMeshes> batches_;
+  std::array<size_t, kColourBatches + kMeshes> batchOffset_{};
   std::vector<Instance> packed_;
   std::vector<MeshRenderer*> renderers_;
+  std::vector<uint32_t> safeIndices_;  // a code-built mesh's triangles without those out of range
   struct CustomDraw {
     CustomEntry* entry;
     Instance instance;
-    bool transparent, casts, unlit;
+    bool transparent, casts, unlit, inView;
   };
   std::vector<CustomDraw> customDraws_;
   std::vector<std::unique_ptr<CustomEntry>> custom_;
   glm::mat4 lightViewProj_{1};
+  float shadowTexel_ = 1;  // metres
+  // Culling planes (xyz normal pointing inside, w offset) of the view and of the light's box.
+  std::array<glm::vec4, 6> viewPlanes_{}, lightPlanes_{};
 };
 
 }  // namespace rd::gl

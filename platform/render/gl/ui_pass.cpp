@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/icon_row.h"
 #include "platform/ui/image.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/raw_image.h"
@@ -102,11 +103,23 @@ void UiPass::Push(Vec2 p, Vec2 centre, Vec2 half, float radius, Vec2 uv, Color c
 
 void UiPass::Shape(Rect r, UiShape shape, float cornerRadius, Color color) {
   if (color.a <= 0 || r.width() <= 0 || r.height() <= 0) return;
-  Vec2 half = r.size() * 0.5f, c = r.center();
-  float limit = std::min(half.x, half.y);
+  if (shape == UiShape::Coin || shape == UiShape::Hand || shape == UiShape::Person) {
+    Figure(r, shape, color);
+    ++drawn_;
+    return;
+  }
+  float limit = std::min(r.width(), r.height()) * 0.5f;
   float radius = shape == UiShape::Circle    ? limit
                  : shape == UiShape::Rounded ? std::clamp(cornerRadius * scale_, 0.0f, limit)
                                              : 0.0f;
+  Quad(r, radius, color);
+  ++drawn_;
+}
+
+void UiPass::Quad(Rect r, float radius, Color color) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  Vec2 half = r.size() * 0.5f, c = r.center();
+  radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
   // One pixel of margin so the antialiased edge is not clipped.
   Vec2 lo = r.min - Vec2(1), hi = r.max + Vec2(1);
   Push(lo, c, half, radius, {0, 0}, color);
@@ -115,7 +128,76 @@ void UiPass::Shape(Rect r, UiShape shape, float cornerRadius, Color color) {
   Push(lo, c, half, radius, {0, 0}, color);
   Push(hi, c, half, radius, {0, 0}, color);
   Push({lo.x, hi.y}, c, half, radius, {0, 0}, color);
-  ++drawn_;
+}
+
+void UiPass::Figure(Rect r, UiShape shape, Color color) {
+  // Parts are given in fractions of the rect (u right, v up); a part with a radius of -1 is
+  // a capsule (its radius is half its shorter side).
+  struct Part {
+    float u0, v0, u1, v1, radius;
+  };
+  auto place = [&](const Part& p, float grow) {
+    return Rect{{r.min.x + p.u0 * r.width() - grow, r.min.y + p.v0 * r.height() - grow},
+                {r.min.x + p.u1 * r.width() + grow, r.min.y + p.v1 * r.height() + grow}};
+  };
+  auto radiusOf = [&](const Part& p, const Rect& at) {
+    return p.radius < 0 ? std::min(at.width(), at.height()) * 0.5f : p.radius * std::min(r.width(), r.height());
+  };
+  switch (shape) {
+    case UiShape::Coin: {
+      // A coin is round whatever its rect: the largest square inside it.
+      const float side = std::min(r.width(), r.height());
+      const Vec2 c = r.center();
+      auto disc = [&](float inset, Color tint) {
+        const float h = side * (0.5f - inset);
+        Quad({c - Vec2(h), c + Vec2(h)}, h, tint);
+      };
+      disc(0, Darker(color, 0.7f));
+      disc(0.07f, color);
+      disc(0.2f, Darker(color, 0.85f));
+      disc(0.26f, color);
+      // A glint at the upper left reads as metal.
+      const float g = side * 0.09f;
+      const Vec2 glint = c + Vec2(-side * 0.17f, side * 0.17f);
+      Quad({glint - Vec2(g), glint + Vec2(g)}, g, {1, 1, 1, color.a * 0.55f});
+      break;
+    }
+    case UiShape::Person: {
+      const float side = std::min(r.width(), r.height());
+      const Vec2 head = {r.center().x, r.min.y + r.height() * 0.72f};
+      const float h = std::min(side * 0.24f, r.height() * 0.26f);
+      Quad({head - Vec2(h), head + Vec2(h)}, h, color);
+      const Part body{0.14f, 0, 0.86f, 0.44f, 0.3f};
+      Quad(place(body, 0), radiusOf(body, place(body, 0)), color);
+      break;
+    }
+    case UiShape::Hand: {
+      static constexpr Part kParts[] = {
+          {0.30f, 0.40f, 0.50f, 1.00f, -1},     // index finger, pointing up
+          {0.22f, 0.08f, 0.90f, 0.60f, 0.16f},  // palm
+          {0.49f, 0.30f, 0.65f, 0.68f, -1},     // the curled fingers' knuckles
+          {0.63f, 0.28f, 0.78f, 0.64f, -1},
+          {0.76f, 0.26f, 0.90f, 0.58f, -1},
+          {0.04f, 0.26f, 0.36f, 0.46f, -1},     // thumb
+      };
+      static constexpr Part kCuff{0.24f, 0.0f, 0.88f, 0.13f, 0.04f};
+      const Color outline{0.1f, 0.1f, 0.14f, color.a};
+      const float line = std::max(2.0f, std::min(r.width(), r.height()) * 0.045f);
+      for (const Part& p : kParts) {
+        const Rect at = place(p, line);
+        Quad(at, radiusOf(p, at), outline);
+      }
+      for (const Part& p : kParts) {
+        const Rect at = place(p, 0);
+        Quad(at, radiusOf(p, at), color);
+      }
+      const Rect cuff = place(kCuff, line * 0.5f);
+      Quad(cuff, radiusOf(kCuff, cuff), {0.16f, 0.42f, 0.85f, color.a});
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void UiPass::Label(Rect r, std::string_view text, int fontSize, TextAlignment alignment, Color color) {
@@ -201,16 +283,30 @@ void UiPass::Visit(SceneObject& o) {
         if (stick->held()) {
           Vec2 centre = stick->center() * scale_;
           float radius = stick->radius * scale_;
-          Shape({centre - Vec2(radius), centre + Vec2(radius)}, UiShape::Circle, 0, {1, 1, 1, 0.22f});
+          // A shaded base and a white knob with a dark rim read over any floor, wall or sky.
+          Shape({centre - Vec2(radius), centre + Vec2(radius)}, UiShape::Circle, 0, {0, 0, 0, 0.28f});
           Vec2 knob = centre + stick->direction() * radius;
-          Shape({knob - Vec2(radius * 0.4f), knob + Vec2(radius * 0.4f)}, UiShape::Circle, 0, {1, 1, 1, 0.7f});
+          Shape({knob - Vec2(radius * 0.43f), knob + Vec2(radius * 0.43f)}, UiShape::Circle, 0, {0, 0, 0, 0.35f});
+          Shape({knob - Vec2(radius * 0.4f), knob + Vec2(radius * 0.4f)}, UiShape::Circle, 0, {1, 1, 1, 0.9f});
         }
+      } else if (auto* row = dynamic_cast<IconRow*>(c)) {
+        Icons(r, *row);
       } else if (auto* text = dynamic_cast<Text*>(c)) {
         Label(r, text->text, text->fontSize, text->alignment, text->color);
       }
     }
   }
   for (const auto& child : o.children()) Visit(*child);
+}
+
+void UiPass::Icons(Rect r, const IconRow& row) {
+  const float size = row.iconSize * scale_, step = (row.iconSize + row.spacing) * scale_;
+  const int32_t shown = row.Fitting(r.width() / scale_);
+  const float y = r.center().y - size * 0.5f;
+  for (int32_t i = 0; i < shown; ++i) {
+    const float x = r.min.x + static_cast<float>(i) * step;
+    Shape({{x, y}, {x + size, y + size}}, row.shape, kDefaultCornerRadius, i < row.lit ? row.color : row.restColor);
+  }
 }
 
 size_t UiPass::Draw(World& world, int fbWidth, int fbHeight, float scale, Counters& c) {

@@ -1,8 +1,8 @@
 #pragma once
 // The retained UI drawn over the 3D view in one draw: every active canvas (lowest sorting
 // order first) and below it, in hierarchy order, the fills of images, raw images, sliders,
-// buttons with a look of their own and joysticks while held (signed-distance rounded
-// rectangles and circles, antialiased), and text labels from the glyph atlas.
+// buttons with a look of their own, icon rows and joysticks while held (signed-distance
+// rounded rectangles and circles, antialiased, and icons built of them), and text labels from the glyph atlas.
 //
 // Units: the UI lays out in screen pixels of the Input service's screen, which the front
 // end sizes to the window in pixels of the 1080 x 1920 reference; `scale` turns those into
@@ -21,6 +21,7 @@ namespace rd {
 class World;
 class SceneObject;
 class Canvas;
+class IconRow;
 }  // namespace rd
 
 namespace rd::gl {
@@ -44,6 +45,12 @@ class UiPass {
   };
   void Visit(SceneObject& o);
   void Shape(Rect r, UiShape shape, float cornerRadius, Color color);
+  // One antialiased rounded rectangle (radius in framebuffer pixels; half the shorter side
+  // makes a circle or a capsule).
+  void Quad(Rect r, float radius, Color color);
+  // The drawn icons of UiShape, composed of quads.
+  void Figure(Rect r, UiShape shape, Color color);
+  void Icons(Rect r, const IconRow& row);
   void Label(Rect r, std::string_view text, int fontSize, TextAlignment alignment, Color color);
   void Push(Vec2 p, Vec2 centre, Vec2 half, float radius, Vec2 uv, Color color);
 

@@ -1,6 +1,7 @@
 // The win panel of a level with a health bar (level 6), drawn offscreen by the window front
 // end after the bot has won the level: the bar of play is hidden, neither active nor drawn
-// over the panel. The PNG stays in the build folder for a person to look at.
+// over the panel; the panel names the level, keeps the scene visible behind it and writes no
+// text over the player. The PNGs stay in the build folder for a person to look at.
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -22,13 +23,24 @@
 #include "platform/ui/slider.h"
 #include "tests/app/screenshot/png.h"
 #include "tests/app/screenshot/shipped_game.h"
+#include "platform/camera/camera.h"
+#include "platform/core/transform.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "levels/save_data.h"
+#include "player/player_currency.h"
+#include "player/player_provider.h"
+#include "ui/coin_flight_ui.h"
 #include "ui/health_bar_ui.h"
 #include "ui/level_result_ui.h"
+#include "ui/level_title_ui.h"
 
 namespace rd::app {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Pixel;
 using test::Png;
 
 class WinPanelShotTest : public test::ShippedGameShot {
@@ -86,6 +98,87 @@ TEST_F(WinPanelShotTest, TheHealthBarDoesNotShowOverTheWinPanel) {
     ASSERT_GT(total, 100);
     EXPECT_LT(like, total / 4) << "the bar's region shows the bar's colours";
   }
+}
+
+TEST_F(WinPanelShotTest, TheWinPanelNamesTheLevelOverTheDimmedSceneAndKeepsTextOffThePlayer) {
+  ASSERT_TRUE(WinTheLevelWithTheBot()) << "the bot did not win level " << kLevel;
+  Frames(60);  // the coins have landed
+  Png png(Shot("win_panel_level.png"));
+  ASSERT_TRUE(png.ok()) << IMG_GetError();
+  Input& input = world.Service<Input>();
+  const Vec2 screen = input.screenSize();
+  auto at = [&](Vec2 p) {
+    return png.At(static_cast<int>(p.x / screen.x * static_cast<float>(png.width())),
+                  static_cast<int>((1 - p.y / screen.y) * static_cast<float>(png.height())));
+  };
+
+  std::vector<LevelTitleUI*> titles;
+  world.FindObjectsOfType(titles);
+  const Text* heading = nullptr;
+  for (LevelTitleUI* t : titles)
+    if (t->_text && t->_text->text.find("COMPLETE") != std::string::npos) heading = t->_text.get();
+  ASSERT_NE(heading, nullptr) << "no heading on the win panel";
+  EXPECT_EQ(heading->text, "LEVEL " + std::to_string(kLevel) + " COMPLETE");
+  // The heading is drawn: light glyph pixels in its rect.
+  const Rect headingRect = heading->GetComponent<RectTransform>()->ScreenRect(screen);
+  int glyphs = 0;
+  for (float y = headingRect.min.y; y < headingRect.max.y; y += 2)
+    for (float x = headingRect.min.x; x < headingRect.max.x; x += 2) glyphs += at({x, y}).Distance(heading->color) <= 30;
+  EXPECT_GT(glyphs, 200) << "the heading is not drawn";
+
+  // The coins have flown: the total shown is the saved one plus the round's money.
+  auto* flight = world.FindObjectOfType<CoinFlightUI>();
+  ASSERT_NE(flight, nullptr);
+  EXPECT_TRUE(flight->done());
+  EXPECT_EQ(flight->shownTotal(), flight->_saveData->saveDataWrapper.Currency + flight->_playerCurrency->EarnedRoundCurrency());
+  EXPECT_GT(flight->_playerCurrency->EarnedRoundCurrency(), 0);
+
+  // No text of the panel over the player's body (its rig's parts on screen, with a margin).
+  const Camera* camera = Camera::Main(world);
+  Transform* player = PlayerProvider::playerTransform.get();
+  ASSERT_TRUE(camera && player);
+  SceneObject* rig = &player->object();
+  for (const auto& child : player->object().children())
+    if (child->name() == "Rig") rig = child.get();
+  std::vector<MeshRenderer*> parts;
+  rig->GetComponentsInChildren(parts);
+  ASSERT_FALSE(parts.empty());
+  Rect body{Vec2(1e9f), Vec2(-1e9f)};
+  for (MeshRenderer* part : parts) {
+    const Vec3 p = camera->WorldToScreenPoint(part->transform().position());
+    body.min = glm::min(body.min, Vec2(p.x, p.y) - Vec2(40));
+    body.max = glm::max(body.max, Vec2(p.x, p.y) + Vec2(40));
+  }
+  std::vector<Text*> texts;
+  world.FindObjectsOfType(texts);
+  int onPanel = 0;
+  for (Text* t : texts) {
+    if (!t->isActiveAndEnabled() || t->text.empty() || t->color.a <= 0) continue;
+    const Rect r = t->GetComponent<RectTransform>()->ScreenRect(screen);
+    const bool over = r.min.x < body.max.x && body.min.x < r.max.x && r.min.y < body.max.y && body.min.y < r.max.y;
+    EXPECT_FALSE(over) << "\"" << t->text << "\" over the player";
+    ++onPanel;
+  }
+  EXPECT_GE(onPanel, 4);
+
+  // The scene shows through, dimmed: around the player the picture is neither the bare veil
+  // nor as bright as the scene itself.
+  const Image* veil = nullptr;
+  std::vector<Image*> images;
+  world.FindObjectsOfType(images);
+  for (Image* image : images)
+    if (image->object().name() == "WinPanel") veil = image;
+  ASSERT_NE(veil, nullptr);
+  EXPECT_GE(veil->color.a, 0.3f);
+  EXPECT_LE(veil->color.a, 0.65f);
+  int lo = 255, hi = 0;
+  for (float y = body.min.y; y < body.max.y; y += 3)
+    for (float x = body.min.x; x < body.max.x; x += 3) {
+      const Pixel p = at({x, y});
+      lo = std::min(lo, (p.r + p.g + p.b) / 3);
+      hi = std::max(hi, (p.r + p.g + p.b) / 3);
+    }
+  EXPECT_GT(hi - lo, 25) << "the player and the floor do not show through the panel";
 }
 
 }  // namespace

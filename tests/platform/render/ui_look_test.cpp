@@ -2,6 +2,7 @@
 
 #include "platform/core/registry.h"
 #include "platform/ui/button.h"
+#include "platform/ui/icon_row.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/slider.h"
@@ -54,6 +55,41 @@ TEST_F(UiLookTest, UnknownShapeOrAlignmentNamesItsPath) {
   EXPECT_NE(error.find("/objects/0/components/0/fields/shape"), std::string::npos) << error;
   error = LoadError(R"([{"components": [{"type": "Text", "fields": {"alignment": "justify"}}]}])");
   EXPECT_NE(error.find("/objects/0/components/0/fields/alignment"), std::string::npos) << error;
+}
+
+TEST_F(UiLookTest, DrawnIconsAndAnIconRowReadFromASceneFile) {
+  Scene& s = Load(R"([
+    {"name": "Coin", "components": [{"type": "Image", "fields": {"shape": "coin"}}]},
+    {"name": "Hand", "components": [{"type": "Image", "fields": {"shape": "hand"}}]},
+    {"name": "Enemies", "components": [{"type": "IconRow", "fields": {"count": 3, "lit": 1, "shape": "person",
+      "color": [1, 0, 0, 1], "restColor": [0, 0, 1, 1], "iconSize": 40, "spacing": 5}}]}
+  ])");
+  EXPECT_EQ(s.roots()[0]->GetComponent<Image>()->shape, UiShape::Coin);
+  EXPECT_EQ(s.roots()[1]->GetComponent<Image>()->shape, UiShape::Hand);
+  auto* row = s.roots()[2]->GetComponent<IconRow>();
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->shape, UiShape::Person);
+  EXPECT_EQ(row->count, 3);
+  EXPECT_EQ(row->lit, 1);
+  EXPECT_EQ(row->restColor, (Color{0, 0, 1, 1}));
+  std::string error = LoadError(R"([{"components": [{"type": "IconRow", "fields": {"count": -1}}]}])");
+  EXPECT_NE(error.find("/objects/0/components/0/fields/count"), std::string::npos) << error;
+}
+
+TEST(IconRowTest, DrawsOnlyTheIconsThatFitItsWidth) {
+  struct Case {
+    int count;
+    float width;
+    int fitting;
+  };
+  // Icons of 40 with 10 between them: n icons need 50 n - 10.
+  for (const Case& c : {Case{3, 200, 3}, Case{5, 190, 4}, Case{5, 189, 3}, Case{0, 500, 0}, Case{2, 39, 0}, Case{1, 40, 1}}) {
+    IconRow row;
+    row.count = c.count;
+    row.iconSize = 40;
+    row.spacing = 10;
+    EXPECT_EQ(row.Fitting(c.width), c.fitting) << c.count << " icons in " << c.width;
+  }
 }
 
 }  // namespace

@@ -122,6 +122,35 @@ TEST_F(JoystickTest, FloatingStickCentresOnThePress) {
   EXPECT_EQ(stick->direction(), Vec2(0, -0.5f));
 }
 
+TEST_F(JoystickTest, AFloatingStickPressedNearTheScreensEdgeMovesInSoItsBaseShowsWhole) {
+  struct Case {
+    const char* name;
+    Vec2 screen;  // pixels
+    float radius;
+    Vec2 press;
+    Vec2 centre;
+  };
+  const Case cases[] = {
+      {"FarFromTheEdges", kScreen, 150, {500, 900}, {500, 900}},
+      {"NearTheBottom", kScreen, 150, {500, 40}, {500, 150}},
+      {"InTheBottomLeftCorner", kScreen, 150, {40, 50}, {150, 150}},
+      {"NearTheTopRight", kScreen, 150, {950, 1950}, {850, 1850}},
+      {"AScreenNarrowerThanTheBase", {200, 2000}, 150, {20, 900}, {100, 900}},
+  };
+  stick->mode = JoystickMode::Floating;
+  // A rect over the whole screen, so every press lands on the stick.
+  stick->GetComponent<RectTransform>()->sizeDelta = Vec2(4000, 4000);
+  for (const Case& c : cases) {
+    input.SetScreenSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
+    stick->radius = c.radius;
+    stick->OnPointerPress(c.press);
+    EXPECT_EQ(stick->center(), c.centre) << c.name;
+    EXPECT_NEAR(glm::length(stick->direction() * c.radius - (c.press - c.centre)), 0, 1e-3f)
+        << c.name << ": the knob stays under the finger";
+    stick->OnPointerRelease(c.press);
+  }
+}
+
 TEST_F(JoystickTest, PressOutsideTheRectDoesNotGrabIt) {
   Down({500, 900});
   Frame();
