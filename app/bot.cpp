@@ -1,5 +1,6 @@
 #include "app/bot.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -128,6 +129,12 @@ class Bot {
     DashPlayerProvider* player = provider ? provider->Player() : nullptr;
     DashBehaviour* dash = player ? player->dashBehaviour() : nullptr;
     if (!dash || !dash->dashIsActive() || dash->onDash()) return;
+    // A level's player comes with the level: a new one means a load or a reload.
+    if (level_player_.get() != player) {
+      level_player_ = player;
+      hazards_.Find(world_);
+      sling_.Find(world_);
+    }
     if (sling_.Drive(world_, dash, Now())) return;
     DashTarget* target = nullptr;
     if (!dash->TryGetNearestTarget(target)) return;
@@ -136,14 +143,24 @@ class Bot {
     if (tapped_at_ >= 0 && Now() - tapped_at_ < 0.1) return;
     tapped_at_ = Now();
     waiting_since_ = -1;
-    ui_.Tap(0.5f, 0.5f);
+    // A tap the cooldown refuses changes nothing but costs the UI's pointer walk: such taps
+    // keep their place in the rhythm and are left out.
+    if (!SurelyCoolingDown(*dash)) ui_.Tap(0.5f, 0.5f);
+  }
+
+  // The dash's cooldown will still run when the next frame reads the tap, with room for a
+  // few frames of game time.
+  bool SurelyCoolingDown(const DashBehaviour& dash) const {
+    const Clock& clock = world_.clock();
+    const double frames = 3 * options_.dt * std::max(1.0, static_cast<double>(clock.timeScale));
+    return clock.TicksSince(dash.lastDashTime()) + Clock::Ticks(frames) < Clock::Ticks(dash.dashCooldown());
   }
 
   // Waits, up to kMaxHazardWait, while a trap or a vision cone lies on the dash's way.
   bool HazardAhead(const DashPlayerProvider& player, const DashTarget& target) {
     static constexpr double kMaxHazardWait = 6;
-    if (!DashWayBlocked(world_, player.transform().position(), target.transform().position(),
-                        player.dashBehaviour()->DashDistance())) {
+    if (!hazards_.DashWayBlocked(world_, player.transform().position(), target.transform().position(),
+                                 player.dashBehaviour()->DashDistance())) {
       waiting_since_ = -1;
       return false;
     }
@@ -201,6 +218,8 @@ class Bot {
   double tapped_at_ = -1;
   double waiting_since_ = -1;
   SlingAim sling_;
+  Hazards hazards_;
+  Ref<DashPlayerProvider> level_player_;  // whose level sling_ and hazards_ were found in
   int target_ = 0;
   int won_ = 0;
   std::pair<int, int> continued_at_{-1, -1};

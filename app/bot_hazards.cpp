@@ -1,7 +1,5 @@
 #include "app/bot_hazards.h"
 
-#include <vector>
-
 #include "enemies/field_of_view.h"
 #include "enemies/trap.h"
 #include "platform/core/scene_object.h"
@@ -15,16 +13,11 @@ namespace {
 
 constexpr float kSampleStep = 0.5f;
 
-bool TrapNear(const Trap& trap, const Vec3& point, float clearance) {
-  std::vector<Collider*> colliders;
-  trap.object().GetComponentsInChildren(colliders);
-  for (const Collider* c : colliders) {
-    if (!c->isTrigger() || !c->inPhysics()) continue;
-    // The player stands on the ground; traps hurt at body height.
-    const Vec3 body = point + Vec3(0, 0.7f, 0);
-    if (glm::distance(c->ClosestPoint(body), body) < clearance) return true;
-  }
-  return false;
+// Active in the hierarchy: what a search by type would have found.
+template <class T>
+T* Found(const Ref<T>& ref) {
+  T* t = ref.get();
+  return t && t->object().activeInHierarchy() ? t : nullptr;
 }
 
 bool ConeSees(World& world, FieldOfView& cone, const Vec3& point) {
@@ -40,35 +33,79 @@ bool ConeSees(World& world, FieldOfView& cone, const Vec3& point) {
 
 }  // namespace
 
-bool InSightOfACone(World& world, const Vec3& point) {
+void Hazards::Find(World& world) {
+  traps_.clear();
+  cones_.clear();
+  std::vector<Trap*> traps;
   std::vector<FieldOfView*> cones;
-  world.FindObjectsOfType(cones);
-  for (FieldOfView* cone : cones)
-    if (ConeSees(world, *cone, point)) return true;
-  return false;
+  for (const auto& scene : world.scenes())
+    for (const auto& root : scene->roots()) {
+      if (!root->alive()) continue;
+      root->GetComponentsInChildren(traps, /*includeInactive=*/true);
+      root->GetComponentsInChildren(cones, /*includeInactive=*/true);
+    }
+  std::vector<Collider*> colliders;
+  for (Trap* trap : traps) {
+    colliders.clear();
+    trap->object().GetComponentsInChildren(colliders, /*includeInactive=*/true);
+    TrapVolumes& t = traps_.emplace_back();
+    t.trap = trap;
+    t.colliders.assign(colliders.begin(), colliders.end());
+  }
+  cones_.assign(cones.begin(), cones.end());
 }
 
-bool HazardOnTheWay(World& world, const Vec3& from, const Vec3& to, float clearance) {
-  std::vector<Trap*> traps;
-  world.FindObjectsOfType(traps);
-  std::vector<FieldOfView*> cones;
-  world.FindObjectsOfType(cones);
-  if (traps.empty() && cones.empty()) return false;
-  const float length = glm::distance(from, to);
-  const int samples = 1 + static_cast<int>(length / kSampleStep);
-  for (int i = 0; i <= samples; ++i) {
-    const Vec3 p = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(samples));
-    for (const Trap* trap : traps)
-      if (TrapNear(*trap, p, clearance)) return true;
-    for (FieldOfView* cone : cones)
-      if (ConeSees(world, *cone, p)) return true;
+bool Hazards::TrapNear(const TrapVolumes& trap, const Vec3& point, float clearance) const {
+  for (const Ref<Collider>& ref : trap.colliders) {
+    const Collider* c = Found(ref);
+    if (!c || !c->isTrigger() || !c->inPhysics()) continue;
+    // The player stands on the ground; traps hurt at body height.
+    const Vec3 body = point + Vec3(0, 0.7f, 0);
+    if (glm::distance(c->ClosestPoint(body), body) < clearance) return true;
   }
   return false;
 }
 
-bool DashWayBlocked(World& world, const Vec3& from, const Vec3& to, float reach) {
+bool Hazards::InSightOfACone(World& world, const Vec3& point) const {
+  for (const Ref<FieldOfView>& ref : cones_)
+    if (FieldOfView* cone = Found(ref); cone && ConeSees(world, *cone, point)) return true;
+  return false;
+}
+
+bool Hazards::OnTheWay(World& world, const Vec3& from, const Vec3& to, float clearance) const {
+  if (traps_.empty() && cones_.empty()) return false;
+  const float length = glm::distance(from, to);
+  const int samples = 1 + static_cast<int>(length / kSampleStep);
+  for (int i = 0; i <= samples; ++i) {
+    const Vec3 p = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(samples));
+    for (const TrapVolumes& trap : traps_)
+      if (Found(trap.trap) && TrapNear(trap, p, clearance)) return true;
+    if (InSightOfACone(world, p)) return true;
+  }
+  return false;
+}
+
+bool Hazards::DashWayBlocked(World& world, const Vec3& from, const Vec3& to, float reach) const {
   const Vec3 end = glm::distance(from, to) > reach ? from + SafeNormalize(to - from) * reach : to;
-  return !InSightOfACone(world, from) && HazardOnTheWay(world, from, end);
+  return !InSightOfACone(world, from) && OnTheWay(world, from, end);
+}
+
+bool HazardOnTheWay(World& world, const Vec3& from, const Vec3& to, float clearance) {
+  Hazards h;
+  h.Find(world);
+  return h.OnTheWay(world, from, to, clearance);
+}
+
+bool InSightOfACone(World& world, const Vec3& point) {
+  Hazards h;
+  h.Find(world);
+  return h.InSightOfACone(world, point);
+}
+
+bool DashWayBlocked(World& world, const Vec3& from, const Vec3& to, float reach) {
+  Hazards h;
+  h.Find(world);
+  return h.DashWayBlocked(world, from, to, reach);
 }
 
 }  // namespace rd::app

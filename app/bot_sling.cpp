@@ -1,5 +1,6 @@
 #include "app/bot_sling.h"
 
+#include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -16,8 +17,22 @@ constexpr double kHoldSeconds = 0.45;
 constexpr double kBetweenLaunches = 0.25;
 }  // namespace
 
+void SlingAim::Find(World& world) {
+  std::vector<SlingBehaviour*> found;
+  for (const auto& scene : world.scenes())
+    for (const auto& root : scene->roots())
+      if (root->alive()) root->GetComponentsInChildren(found, /*includeInactive=*/true);
+  slings_.assign(found.begin(), found.end());
+}
+
 bool SlingAim::Drive(World& world, const DashBehaviour* targets, double now) {
-  SlingBehaviour* sling = world.FindObjectOfType<SlingBehaviour>();
+  // The first on an active object, as a search would find it.
+  SlingBehaviour* sling = nullptr;
+  for (const Ref<SlingBehaviour>& ref : slings_)
+    if (SlingBehaviour* s = ref.get(); s && s->object().activeInHierarchy()) {
+      sling = s;
+      break;
+    }
   if (!sling || !sling->isActiveAndEnabled()) return false;
   Joystick* joystick = sling->_joystick.get();
   if (!joystick || !joystick->isActiveAndEnabled()) return false;

@@ -2,18 +2,34 @@
 // a busy level built in code (engine_stress.h: 500 static boxes, 30 listened-to puppets, ten
 // fans of 91 rays each frame) run with every game type registered. Compare with the engine's
 // own frame (engine_frame) and the physics floor (physics_floor, ragdoll_stress).
+//
+// The checks: every shipped level in play, with the main scene, allocates nothing in its
+// steady frames: enemies standing, patrolling or chasing, cones sweeping, traps moving; the
+// first kill's ragdoll falling with its money flying and the HUD counting; the ragdoll at rest.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
 
+#include "app/bot_sling.h"
+#include "app/script_target.h"
 #include "app/types.h"
 #include "bench/bench_main.h"
 #include "bench/engine_stress.h"
 #include "bench/malloc_counter.h"
+#include "flow/game.h"
+#include "flow/game_behaviour.h"
+#include "flow/prepare.h"
 #include "platform/core/paths.h"
 #include "platform/core/world.h"
+#include "platform/random/random.h"
 #include "platform/scene/scene_manager.h"
+#include "player/dash_player_provider.h"
+#include "player/player_kills_recorder.h"
+#include "player/player_provider.h"
 
 namespace {
 
@@ -72,10 +88,166 @@ long BusyAllocations(bool dead) {
   return rd::bench::Allocations() - before;
 }
 
+// The main scene with one shipped level, driven as a player would: start pressed, then a tap
+// (or a sling launch) at the nearest enemy.
+class ShippedLevel {
+ public:
+  static constexpr double kDt = 1.0 / 60;
+
+  explicit ShippedLevel(int buildIndex) : ui_(world_) {
+    rd::app::RegisterAllTypes();
+    rd::Random::Shared().Seed(1);
+    data_ = std::filesystem::temp_directory_path() / ("ragdash_bench_level_" + std::to_string(buildIndex));
+    std::filesystem::remove_all(data_);
+    std::filesystem::create_directories(data_);
+    auto& paths = world_.Service<rd::AppPaths>();
+    paths.contentFolder = RAGDASH_CONTENT_DIR;
+    paths.dataFolder = data_.string();
+    // A level scene started alone becomes the saved level and brings the main scene.
+    world_.Service<rd::SceneManager>().StartWith(buildIndex);
+  }
+  ~ShippedLevel() { std::filesystem::remove_all(data_); }
+
+  // Steps until `done` holds (false after `seconds`).
+  bool Until(const std::function<bool()>& done, double seconds) {
+    for (double t = 0; t < seconds; t += kDt) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+  void Frames(double seconds) {
+    for (double t = 0; t < seconds; t += kDt) Frame();
+  }
+
+  // Play has begun: the start panel's button pressed and the switch to Game done.
+  bool Play() {
+    if (!Until([&] { return Is<rd::Prepare>(); }, 20)) return false;
+    ui_.Press("StartGame");
+    return Until([&] { return Is<rd::Game>(); }, 5);
+  }
+
+  // Aims at the nearest live enemy until the kill count rises.
+  bool KillOne() {
+    const int before = Kills();
+    sling_.Find(world_);
+    return Until(
+        [&] {
+          if (Kills() > before) return true;
+          rd::DashBehaviour* dash = Dash();
+          if (dash && !sling_.Drive(world_, dash, world_.clock().realTime) && world_.clock().realTime - tapped_ > 0.2) {
+            tapped_ = world_.clock().realTime;
+            ui_.Tap(0.5f, 0.5f);
+          }
+          return false;
+        },
+        20);
+  }
+
+  rd::World& world() { return world_; }
+
+  // Presses the sling's joystick and drags it at the nearest enemy, and keeps holding.
+  bool HoldSling() {
+    sling_.Find(world_);
+    rd::DashBehaviour* dash = Dash();
+    return dash && sling_.Drive(world_, dash, world_.clock().realTime);
+  }
+
+  int Kills() {
+    rd::GameBehaviour* game = Controller();
+    return game && game->_playerKills ? game->_playerKills->Kills() : 0;
+  }
+
+ private:
+  void Frame() { world_.Step(kDt); }
+  rd::GameBehaviour* Controller() {
+    if (!controller_) controller_ = world_.FindObjectOfType<rd::GameBehaviour>();
+    return controller_.get();
+  }
+  template <class S>
+  bool Is() {
+    rd::GameBehaviour* game = Controller();
+    return game && !game->switchUnderWay() && dynamic_cast<S*>(game->currentState());
+  }
+  rd::DashBehaviour* Dash() {
+    rd::GameBehaviour* game = Controller();
+    rd::PlayerProvider* provider = game ? game->_playerProvider.get() : nullptr;
+    rd::DashPlayerProvider* player = provider ? provider->Player() : nullptr;
+    return player ? player->dashBehaviour() : nullptr;
+  }
+
+  rd::World world_;
+  rd::app::WorldScriptTarget ui_;
+  rd::app::SlingAim sling_;
+  rd::Ref<rd::GameBehaviour> controller_;
+  std::filesystem::path data_;
+  double tapped_ = -1;
+};
+
+constexpr int kShippedLevels = 9;  // build indices 1..9
+
+// The steady moments of one level.
+enum class Moment { Standing, Falling, AtRest, Aiming };
+
+// Of what a check counts, the share of the physics simulation (shape and body rebuilds):
+// reported apart, so that the game's own allocations stand out.
+struct PhysicsShare {
+  long allocations = 0;
+  long mark = 0;
+  explicit PhysicsShare(rd::World& world) {
+    // After the physics-step tweens, and after the simulation (its hook came first).
+    world.AddHook(rd::Phase::PhysicsStepBegin, [this] { mark = rd::bench::Allocations(); });
+    world.AddHook(rd::Phase::PhysicsSimulate, [this] { allocations += rd::bench::Allocations() - mark; });
+  }
+};
+
+long ShippedAllocations(int buildIndex, Moment moment) {
+  ShippedLevel level(buildIndex);
+  PhysicsShare physics(level.world());
+  if (!level.Play()) {
+    std::fprintf(stderr, "level %d: play did not start\n", buildIndex);
+    return -1;
+  }
+  level.Frames(1.5);  // the play panel and the HUD have come in
+  if (moment == Moment::Aiming) {
+    if (!level.HoldSling()) {
+      std::fprintf(stderr, "level %d: no sling to hold\n", buildIndex);
+      return -1;
+    }
+    // The aim reaches the enemy and the dash line comes up for the first time (made then);
+    // from then on, a log line each frame (kept on stdout: a capture would allocate).
+    level.Frames(0.5);
+  } else if (moment != Moment::Standing) {
+    if (!level.KillOne()) {
+      std::fprintf(stderr, "level %d: no kill\n", buildIndex);
+      return -1;
+    }
+    // The hit itself (loot made, slow motion, counters bumped) is an event, not a steady frame.
+    level.Frames(moment == Moment::Falling ? 0.2 : 5);
+  }
+  // The fall takes in the loot's flights to the player, which start at random moments.
+  physics.allocations = 0;
+  const double seconds = moment == Moment::Falling ? 3 : moment == Moment::Aiming ? 0.5 : 1;
+  const long all = rd::bench::CountAllocations([&] { level.Frames(seconds); });
+  if (all > 0) std::printf("     (%ld in the physics simulation, %ld elsewhere)\n", physics.allocations, all - physics.allocations);
+  return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return rd::bench::BenchMain(argc, argv,
-                              {{"busy level, alive puppets, 100 frames", [] { return BusyAllocations(false); }},
-                               {"busy level, dead puppets, 100 frames", [] { return BusyAllocations(true); }}});
+  std::vector<rd::bench::AllocationCheck> checks = {
+      {"busy level, alive puppets, 100 frames", [] { return BusyAllocations(false); }},
+      {"busy level, dead puppets, 100 frames", [] { return BusyAllocations(true); }}};
+  static const char* const kMoments[] = {"standing, 1 s", "first kill falling, 3 s", "first kill at rest, 1 s"};
+  static std::vector<std::string> names;
+  names.reserve(kShippedLevels * 3 + 1);
+  for (int level = 1; level <= kShippedLevels; ++level)
+    for (int m = 0; m < 3; ++m) {
+      names.push_back("level " + std::to_string(level) + " in play, " + kMoments[m] + " of frames");
+      checks.push_back({names.back().c_str(), [level, m] { return ShippedAllocations(level, static_cast<Moment>(m)); }});
+    }
+  names.push_back("level 9 in play, the sling held at an enemy, 0.5 s of frames");
+  checks.push_back({names.back().c_str(), [] { return ShippedAllocations(9, Moment::Aiming); }});
+  return rd::bench::BenchMain(argc, argv, checks);
 }

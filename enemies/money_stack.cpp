@@ -43,12 +43,14 @@ Task<void> MoneyStack::AttractMonetAfterDelay(MoneyStack* self) {
   // MovePosition would be lost: the physics layer rebuilds a body whose collider changed
   // size, and the shrinking below changes it every step.
   tweens.Move(self->transform(), target, self->_attractDuration).SetEase(self->_attractMoveEase);
-  const Ref<SceneObject> stack(&self->object());
+  // A plain pointer keeps the callback within std::function's own storage: the tween dies
+  // with the transform it scales, so it never completes after the stack is gone.
+  SceneObject* stack = &self->object();
   tweens.Scale(self->transform(), Vec3(0), self->_attractDuration)
       .SetEase(self->_attractScaleEase)
       .OnComplete([stack] {
         if (OnMoneyStackCollected.HasSubscribers()) OnMoneyStackCollected.Raise();
-        if (SceneObject* o = stack.get()) o->world()->Destroy(o);
+        stack->world()->Destroy(stack);
       });
 }
 

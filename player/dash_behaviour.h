@@ -86,6 +86,7 @@ class DashBehaviour : public Behaviour {
   void SetRotationActive(bool isActive) { _rotateToTarget = isActive; }
 
   float DashDistance() const { return _dashDistance; }
+  float dashCooldown() const { return _dashCooldown; }
   const std::vector<Ref<DashTarget>>& targets() const { return _targets; }
   bool dashIsActive() const { return _dashIsActive; }
   bool rotateToTarget() const { return _rotateToTarget; }

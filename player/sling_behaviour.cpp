@@ -143,7 +143,7 @@ void SlingBehaviour::OnFrame() {
     counted = enemy && enemy->GetComponent<EnemyProvider>();
   }
   if (counted) {
-    log::Info("hitInfo : " + _hitInfo.collider->object().name());
+    log::Info("hitInfo : ", _hitInfo.collider->object().name());
     _hasHit = true;
     dashLine.object().SetActive(true);
     dashLine.StartPos = position;

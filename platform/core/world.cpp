@@ -25,6 +25,11 @@ World::World() : scheduler_(clock_), scheduler_scope_(scheduler_), previous_worl
   g_world = this;
   for (auto& list : behaviours_) list.reserve(256);
   first_frame_pending_.reserve(64);
+  // Loot that reaches the player is destroyed during play: room made now, not on that frame.
+  destroy_objects_.reserve(64);
+  destroying_objects_.reserve(64);
+  destroy_components_.reserve(16);
+  destroying_components_.reserve(16);
 }
 
 World::~World() {
@@ -153,22 +158,6 @@ void World::Destroy(Component* c) {
   if (!c || !c->alive()) return;
   assert(dynamic_cast<Transform*>(c) == nullptr && "a transform goes with its object");
   destroy_components_.emplace_back(c);
-}
-
-void World::VisitActive(const std::function<bool(SceneObject&)>& fn) const {
-  struct Walk {
-    const std::function<bool(SceneObject&)>& fn;
-    bool operator()(SceneObject& o) const {
-      if (!o.activeSelf()) return true;
-      if (!fn(o)) return false;
-      for (auto& c : o.children())
-        if (!(*this)(*c)) return false;
-      return true;
-    }
-  } walk{fn};
-  for (auto& s : scenes_)
-    for (auto& r : s->roots_)
-      if (!walk(*r)) return;
 }
 
 void World::CreateComponent(Component& c) {

@@ -102,8 +102,15 @@ class World {
       return true;
     });
   }
-  // Visits active objects in search order until `fn` returns false.
-  void VisitActive(const std::function<bool(SceneObject&)>& fn) const;
+  // Visits active objects in search order until `fn` (bool(SceneObject&)) returns false.
+  // A template, not a std::function: a search is a plain loop, and its lambda is never copied
+  // to the heap.
+  template <class F>
+  void VisitActive(F&& fn) const {
+    for (const auto& s : scenes_)
+      for (const auto& r : s->roots())
+        if (!VisitBelow(*r, fn)) return;
+  }
 
   // --- frame loop
   void Step(double realSeconds);
@@ -148,6 +155,14 @@ class World {
   friend class SceneObject;
   friend class Behaviour;
 
+  template <class F>
+  static bool VisitBelow(SceneObject& o, F& fn) {
+    if (!o.activeSelf()) return true;
+    if (!fn(o)) return false;
+    for (const auto& c : o.children())
+      if (!VisitBelow(*c, fn)) return false;
+    return true;
+  }
   void ActivateTree(SceneObject& root);
   void DeactivateTree(SceneObject& root);
   void ActivateBehaviour(Behaviour& b);

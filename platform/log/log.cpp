@@ -18,6 +18,18 @@ void Info(std::string_view line) {
   std::fflush(stdout);
 }
 
+void Info(std::string_view head, std::string_view tail) {
+  if (g_capture) {
+    std::string& line = g_capture->info.emplace_back(head);
+    line += tail;
+    return;
+  }
+  std::fwrite(head.data(), 1, head.size(), stdout);
+  std::fwrite(tail.data(), 1, tail.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
 void Error(std::string_view line) {
   if (g_capture) {
     g_capture->errors.emplace_back(line);

@@ -12,6 +12,8 @@
 namespace rd::log {
 
 void Info(std::string_view line);
+// One line of two parts, written without joining them first: for lines a frame writes.
+void Info(std::string_view head, std::string_view tail);
 void Error(std::string_view line);
 
 template <class... A>

@@ -86,6 +86,19 @@ uint32_t TweenSystem::Impl::Allocate(TweenKind kind) {
   return slot;
 }
 
+void TweenSystem::Impl::Prewarm(size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const auto slot = static_cast<uint32_t>(records.size());
+    records.emplace_back().pooled = true;
+    if (freeTail == kNoSlot)
+      freeHead = slot;
+    else
+      records[freeTail].nextFree = slot;
+    freeTail = slot;
+    ++freeCount;
+  }
+}
+
 void TweenSystem::Impl::FreeTree(uint32_t slot) {
   TweenRecord& r = records[slot];
   for (size_t i = 0; i < r.children.size(); ++i) FreeTree(r.children[i]);

@@ -181,7 +181,20 @@ struct DashWayCase {
 
 // A dash of 5 m along +z, and a trap's trigger ball of 0.1 m on the line: the bot waits only
 // for a trap its dash would reach, which ends at the target or 5 m out, whichever is nearer.
-class DashWayTest : public testing_physics::PhysicsTest {};
+class DashWayTest : public testing_physics::PhysicsTest {
+ protected:
+  // A trap with a trigger ball of 0.1 m, `ahead` metres along +z at body height.
+  SceneObject* SmallTrap(float ahead) {
+    SceneObject* trap = Object("Trap", {0, 0.7f, ahead});  // at body height, where traps hurt
+    auto* t = trap->AddComponent<Trap>();
+    t->_enableMoves = false;
+    t->_enableRotations = false;
+    SceneObject* blade = Object("Blade", {0, 0, 0}, 0, trap);
+    t->_objectToModify = &blade->transform();
+    AddSphere(blade, 0.1f, true);
+    return trap;
+  }
+};
 
 TEST_F(DashWayTest, TheBotWaitsForATrapOnlyWhereTheDashGoes) {
   const DashWayCase cases[] = {
@@ -195,21 +208,29 @@ TEST_F(DashWayTest, TheBotWaitsForATrapOnlyWhereTheDashGoes) {
   constexpr float kReach = 5;
   for (const DashWayCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SceneObject* trap = nullptr;
-    if (c.trap >= 0) {
-      trap = Object("Trap", {0, 0.7f, c.trap});  // at body height, where traps hurt
-      auto* t = trap->AddComponent<Trap>();
-      t->_enableMoves = false;
-      t->_enableRotations = false;
-      SceneObject* blade = Object("Blade", {0, 0, 0}, 0, trap);
-      t->_objectToModify = &blade->transform();
-      AddSphere(blade, 0.1f, true);
-    }
+    SceneObject* trap = c.trap >= 0 ? SmallTrap(c.trap) : nullptr;
     Frames(1);
     EXPECT_EQ(app::DashWayBlocked(world, {0, 0, 0}, {0, 0, c.target}, kReach), c.blocked);
     if (trap) world.Destroy(trap);
     Frames(1);
   }
+}
+
+// The bot finds a level's hazards once; a trap switched on later, or gone, counts as it is now.
+TEST_F(DashWayTest, HazardsFoundOnceFollowWhatIsActiveNow) {
+  constexpr float kReach = 5;
+  SceneObject* trap = SmallTrap(2.5f);
+  trap->SetActive(false);
+  Frames(1);
+  app::Hazards hazards;
+  hazards.Find(world);
+  EXPECT_FALSE(hazards.DashWayBlocked(world, {0, 0, 0}, {0, 0, 10}, kReach)) << "switched off";
+  trap->SetActive(true);
+  Frames(1);
+  EXPECT_TRUE(hazards.DashWayBlocked(world, {0, 0, 0}, {0, 0, 10}, kReach)) << "switched on after the search";
+  world.Destroy(trap);
+  Frames(1);
+  EXPECT_FALSE(hazards.DashWayBlocked(world, {0, 0, 0}, {0, 0, 10}, kReach)) << "destroyed";
 }
 
 }  // namespace

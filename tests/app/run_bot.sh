@@ -35,6 +35,21 @@ for ((k = 1; k <= ${#indices[@]}; k++)); do
 done
 grep -q '"event":"fail:' "$events" && fail "the bot lost an attempt: $(grep '\[BOT\]' <<<"$out")"
 
+# On the same seed the shipped levels play out as they always have: the same stage, money and
+# kills for each (the seconds may move with the physics). A change of the content or of the
+# game's rules that alters them is to be seen here, and this list updated with it.
+expected="level 1 won stage 3 money 210 kills 7
+level 2 won stage 4 money 330 kills 11
+level 3 won stage 5 money 450 kills 15
+level 4 won stage 2 money 270 kills 9
+level 5 won stage 4 money 390 kills 13
+level 6 won stage 3 money 210 kills 7
+level 7 won stage 3 money 180 kills 6
+level 8 won stage 3 money 240 kills 8
+level 9 won stage 3 money 240 kills 8"
+played="$(grep -o '^\[BOT\] level [0-9]* won stage [0-9]* money [0-9]* kills [0-9]*' <<<"$out" | cut -c7-)"
+[[ "$played" == "$expected" ]] || fail "the levels played out otherwise than they always have: $(diff <(echo "$expected") <(echo "$played"))"
+
 # A bot that cannot finish says where and fails the run: the shipped content with one level
 # whose only enemy does not die.
 stuck_content="$data/stuck_content"

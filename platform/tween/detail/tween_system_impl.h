@@ -33,7 +33,13 @@ struct TweenSystem::Impl {
   explicit Impl(World& w) : world(w) {
     live.reserve(256);
     ended.reserve(64);
+    Prewarm(kPrewarmed);
   }
+
+  // Records made up front and pooled: a level's bursts of tweens (a kill's loot flying to
+  // the player) then take pooled ones instead of growing the pool in the middle of play.
+  static constexpr size_t kPrewarmed = 192;
+  void Prewarm(size_t count);
 
   uint32_t Allocate(detail::TweenKind kind);
   void FreeTree(uint32_t slot);
