@@ -18,6 +18,7 @@ float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1
 }  // namespace
 
 Audio::Audio(World& world) : world_(world) {
+  history_.reserve(kHistoryCapacity);
   hook_ = world_.AddHook(Phase::AfterUpdate, [this] { UpdateMusic(); });
 }
 Audio::~Audio() { world_.RemoveHook(hook_); }
@@ -29,8 +30,8 @@ void Audio::Play(SoundRequest r) {
   r.frame = world_.clock().frame;
   ++request_count_;
   if (backend_ && sound_enabled_) backend_->Play(r);
+  if (history_.size() == kHistoryCapacity) history_.erase(history_.begin());
   history_.push_back(std::move(r));
-  if (history_.size() > kHistoryCapacity) history_.pop_front();
 }
 
 void Audio::PlayMusic(std::string_view clip, float volume) {

@@ -13,10 +13,10 @@
 // resumes when switched back on.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/audio_backend.h"
 #include "platform/core/look_random.h"
@@ -75,7 +75,7 @@ class Audio {
   void SetMusicEnabled(bool on) { music_enabled_ = on; }
   bool musicEnabled() const { return music_enabled_; }
 
-  const std::deque<SoundRequest>& history() const { return history_; }
+  const std::vector<SoundRequest>& history() const { return history_; }
   uint64_t requestCount() const { return request_count_; }
   size_t CountOf(std::string_view clip) const;
 
@@ -100,7 +100,7 @@ class Audio {
   double duck_until_ = -1;  // real time
   bool sound_enabled_ = true;
   bool music_enabled_ = true;
-  std::deque<SoundRequest> history_;
+  std::vector<SoundRequest> history_;  // oldest first; room for all made up front, so a sound never allocates
   uint64_t request_count_ = 0;
   LookRandom rng_{0x2545F491u};
 };

@@ -4,13 +4,13 @@
 
 namespace rd {
 
-Haptics::Haptics(World& world) : world_(world) {}
+Haptics::Haptics(World& world) : world_(world) { history_.reserve(kHistoryCapacity); }
 Haptics::~Haptics() = default;
 
 void Haptics::Record(HapticRequest r) {
   r.frame = world_.clock().frame;
   r.realTime = world_.clock().realTime;
-  if (history_.size() == kHistoryCapacity) history_.pop_front();
+  if (history_.size() == kHistoryCapacity) history_.erase(history_.begin());
   history_.push_back(r);
   ++request_count_;
 }

@@ -6,7 +6,7 @@
 // kept, and requestCount() counts them all. Headless runs have no back end.
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <memory>
 
 #include "platform/haptics/haptic_type.h"
@@ -41,7 +41,7 @@ class Haptics {
   // it to rumble a game controller as well.
   void Play(HapticType type, bool fallbackToVibrate = false, bool rumbleController = false);
 
-  const std::deque<HapticRequest>& history() const { return history_; }
+  const std::vector<HapticRequest>& history() const { return history_; }
   uint64_t requestCount() const { return request_count_; }
   void ClearHistory() { history_.clear(); }
 
@@ -54,7 +54,7 @@ class Haptics {
 
   World& world_;
   std::unique_ptr<HapticsBackend> backend_;
-  std::deque<HapticRequest> history_;
+  std::vector<HapticRequest> history_;  // oldest first; room for all made up front
   uint64_t request_count_ = 0;
 };
 
