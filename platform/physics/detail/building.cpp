@@ -83,6 +83,11 @@ void Impl::Sync() {
     }
     scratchJoints.clear();
   }
+  // A load or a kill's loot: many records came or went in one step (an event, which may
+  // allocate). Spare records are topped up now, so that a beam switching on later, while
+  // the loot still holds the spares it took, finds one waiting.
+  if (arrivals - arrivalsAtTopUp >= kBurstArrivals) TopUpSpareRecords();
+  arrivalsAtTopUp = arrivals;
 }
 
 void Impl::Resolve(ColliderRec* r) {

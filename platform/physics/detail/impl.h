@@ -259,6 +259,9 @@ struct Impl {
   // since the world began (for tests and benchmarks).
   uint64_t builds = 0;
   uint64_t arrivals = 0;
+  uint64_t arrivalsAtTopUp = 0;  // arrivals at the end of the last Sync
+  static constexpr uint64_t kBurstArrivals = 8;
+  void TopUpSpareRecords();
   uint32_t nextSerial = 1;
   Recorder* recorder = nullptr;  // none but in benchmarks
 

@@ -36,6 +36,7 @@ void EraseValue(std::vector<T*>& v, T* x) {
 // all through a level. Their records' memory is kept for the next ones (a level's worth at
 // most), so that allocates nothing.
 constexpr size_t kSpareRecords = 1024;
+constexpr size_t kToppedUpSpares = 64;
 
 // A new record owned by `all`, knowing its place there, marked dirty for the next Sync.
 template <class Rec>
@@ -93,6 +94,8 @@ Impl::Impl(World& w, PhysicsWorld& a)
   nextTouching.reserve(2048);
   events.reserve(512);
   for (std::vector<void*>* spare : {&spareColliders, &spareBodies, &spareJoints}) spare->reserve(kSpareRecords);
+  for (std::vector<ColliderRec*>* v : {&dirtyColliders, &scratchColliders}) v->reserve(kSpareRecords);
+  for (std::vector<BodyRec*>* v : {&dirtyBodies, &scratchBodies}) v->reserve(kSpareRecords);
   // Per-child filtering inside bodies made of several colliders. The callbacks look only at
   // the shapes' records, so they serve every physics world at once.
   gCompoundChildShapePairCallback = &ChildPairAllowed;
@@ -120,6 +123,11 @@ Impl::~Impl() {
   colliders.clear();
   for (std::vector<void*>* spare : {&spareColliders, &spareBodies, &spareJoints})
     for (void* p : *spare) ::operator delete(p);
+}
+
+void Impl::TopUpSpareRecords() {
+  while (spareColliders.size() < kToppedUpSpares) spareColliders.push_back(::operator new(sizeof(ColliderRec)));
+  while (spareBodies.size() < kToppedUpSpares) spareBodies.push_back(::operator new(sizeof(BodyRec)));
 }
 
 ColliderRec* Impl::Add(Collider& c) {
@@ -165,13 +173,14 @@ void Impl::Remove(BodyRec* b) {
   ++arrivals;
   TakeOut(b);
   if (b->dirty) EraseValue(dirtyBodies, b);
-  std::vector<ColliderRec*> attached = b->solids;
-  attached.insert(attached.end(), b->triggers.begin(), b->triggers.end());
-  b->solids.clear();
-  b->triggers.clear();
-  for (ColliderRec* r : attached) {
-    r->body = nullptr;
-    Invalidate(r);
+  // Walked in place (a copy of the two lists allocated on every kill); a collider let go
+  // no longer names the body, so invalidating it leaves the lists alone.
+  for (std::vector<ColliderRec*>* list : {&b->solids, &b->triggers}) {
+    for (ColliderRec* r : *list) {
+      r->body = nullptr;
+      Invalidate(r);
+    }
+    list->clear();
   }
   if (b->touched) EraseValue(touchedBodies, b);
   DropRecord(bodies, b, spareBodies);
