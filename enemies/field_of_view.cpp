@@ -109,6 +109,14 @@ void FieldOfView::DrawFieldOfView() {
     if (MeshRenderer* filter = viewMeshFilter.get()) filter->UpdateMesh(viewMesh);
     return;
   }
+  // A ray adds its point and, at an edge, the edge's two: room for all of them is made
+  // once, so a cone that sweeps into more edges than ever before still allocates nothing.
+  const size_t most = 3 * (static_cast<size_t>(stepCount) + 1);
+  if (viewPoints_.capacity() < most) {
+    viewPoints_.reserve(most);
+    viewMesh.Reserve(most + 1, 3 * most);
+    if (MeshRenderer* filter = viewMeshFilter.get()) filter->ReserveMesh(most + 1, 3 * most);
+  }
   const float stepAngleSize = viewAngle / static_cast<float>(stepCount);
   const float yaw = transform().eulerAngles().y;
   ViewCastInfo old;

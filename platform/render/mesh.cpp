@@ -30,6 +30,13 @@ size_t Mesh::RecalculateNormals() {
   return skipped;
 }
 
+void Mesh::Reserve(size_t vertexCount, size_t indexCount) {
+  vertices.reserve(vertexCount);
+  normals.reserve(vertexCount);
+  uvs.reserve(vertexCount);
+  triangles.reserve(indexCount);
+}
+
 void Mesh::Clear() {
   vertices.clear();
   normals.clear();

@@ -34,6 +34,8 @@ struct Mesh {
   // skipped (and counted by the return value), never read.
   size_t RecalculateNormals();
   void Clear();
+  // Room for a mesh of this size in every list, so that rebuilding one up to it allocates nothing.
+  void Reserve(size_t vertexCount, size_t indexCount);
   size_t triangleCount() const { return triangles.size() / 3; }
   // Bounding radius around the local origin: what culling and the shadow box use.
   float Radius() const;

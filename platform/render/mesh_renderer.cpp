@@ -33,6 +33,11 @@ void MeshRenderer::UpdateMesh(const Mesh& m) {
   ++mesh_version_;
 }
 
+void MeshRenderer::ReserveMesh(size_t vertexCount, size_t indexCount) {
+  if (!custom_) custom_ = std::make_shared<Mesh>();
+  custom_->Reserve(vertexCount, indexCount);
+}
+
 const Mesh& MeshRenderer::drawnMesh() const {
   if (mesh == MeshKind::Custom) {
     static const Mesh empty;

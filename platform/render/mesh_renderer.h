@@ -45,6 +45,9 @@ class MeshRenderer final : public Behaviour {
   // call allocates. A mesh equal to the one drawn changes nothing (not even the version),
   // so the drawing side uploads nothing for a cone that stands still.
   void UpdateMesh(const Mesh& m);
+  // Room in the renderer's own mesh for the largest one UpdateMesh will be given, so that
+  // not even its first growth allocates in play.
+  void ReserveMesh(size_t vertexCount, size_t indexCount);
   // The mesh drawn: the primitive of `mesh`, or the one set in code (empty if none).
   const Mesh& drawnMesh() const;
   // Bumped by every SetMesh and by every UpdateMesh that changes the mesh.
