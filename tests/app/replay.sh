@@ -38,7 +38,10 @@ grep -q '"complete:lvl_3:stage_' "$tmp/bot_replay/analytics.jsonl" || fail "the 
   echo "wait 0.5"
 } >"$tmp/play.txt"
 mkdir -p "$tmp/window" "$tmp/window_replay"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" --window --width 270 --height 480 --script "$tmp/play.txt" \
+# A window loads Mesa's and SDL's video drivers, whose allocations LeakSanitizer cannot
+# attribute: leak checks off for that run only.
+gl_asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$gl_asan" "$bin" --window --width 270 --height 480 --script "$tmp/play.txt" \
   --data-dir "$tmp/window" --content "$content" --record "$tmp/window.rec" >/dev/null 2>&1 || fail "the window run exited $?"
 lengths="$(grep -o '"t":[0-9]*' "$tmp/window.rec" | sort -u | wc -l)"
 [[ $lengths -gt 1 ]] || fail "the window's frames all had one length: not on the wall clock"
