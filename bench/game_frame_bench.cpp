@@ -208,9 +208,7 @@ long ShippedAllocations(int buildIndex, Moment moment) {
     std::fprintf(stderr, "level %d: play did not start\n", buildIndex);
     return -1;
   }
-  // The play panel and the HUD have come in, and every trap has been through a cycle of its
-  // own: a beam's first switch on builds the body and shape that its later switches reuse.
-  level.Frames(4.5);
+  level.Frames(1.5);  // the play panel and the HUD have come in
   if (moment == Moment::Aiming) {
     if (!level.HoldSling()) {
       std::fprintf(stderr, "level %d: no sling to hold\n", buildIndex);
