@@ -36,7 +36,9 @@ void main() {
   v_world = world.xyz;
   v_color = i_color;
   v_pattern = i_pattern.xy;
-  v_light = u_lightViewProj * world;
+  // The light's projection is orthographic, so its texture coordinates are linear in the
+  // world and interpolate exactly: they are worked out here, not per pixel.
+  v_light = vec4((u_lightViewProj * world).xyz * 0.5 + 0.5, 1.0);
   gl_Position = u_viewProj * world;
 }
 )";
@@ -62,7 +64,7 @@ uniform sampler2DShadow u_shadow;
 uniform float u_shadowTexel;
 out vec4 o_color;
 float Shadow(float ndl) {
-  vec3 p = v_light.xyz * 0.5 + 0.5;  // the light's projection is orthographic: w is 1
+  vec3 p = v_light.xyz;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float z = p.z - (0.0015 + 0.003 * (1.0 - ndl));
   float o = 0.8 * u_shadowTexel;
@@ -98,9 +100,13 @@ void main() {
   vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
   vec3 lit = albedo * (ambient + u_sunColor * (ndl * Shadow(ndl)));
   // A faint rim where a surface turns away from the eye lifts characters off the floor.
-  float r = 1.0 - max(dot(n, normalize(u_eye - v_world)), 0.0);
+  // The rim and the fog share the way to the eye: one square root per pixel.
+  vec3 toEye = u_eye - v_world;
+  float eyeDist2 = dot(toEye, toEye);
+  float invEyeDist = inversesqrt(eyeDist2);
+  float r = 1.0 - max(dot(n, toEye) * invEyeDist, 0.0);
   lit += r * r * r * 0.22 * (u_ambientSky + albedo) * 0.5;
-  float fog = smoothstep(u_fog.x, u_fog.y, distance(u_eye, v_world));
+  float fog = smoothstep(u_fog.x, u_fog.y, eyeDist2 * invEyeDist);
   o_color = vec4(mix(lit, u_fogColor, fog), v_color.a);
 }
 )";
@@ -345,6 +351,11 @@ ScenePass::CustomEntry& ScenePass::CustomFor(MeshRenderer& r, Counters& c) {
 // shadow: its facets are under a texel, and the filter spreads two. On screen the fine form
 // stays: a coarse head of 20 pixels already shows its facets.
 constexpr float kCoarseBelowTexels = 8;
+// The same on screen, in pixels of bounding radius: there a coarse facet is under a pixel
+// wide at the silhouette and its shading steps blur into the edge's own. A limb's bounding
+// radius is half its length, about three times its thickness; a ball's is its own.
+constexpr float kCoarseSphereBelowPixels = 6;
+constexpr float kCoarseLimbBelowPixels = 14;
 
 void ScenePass::Collect(World& world, Counters& c) {
   for (auto& b : batches_) b.clear();
@@ -375,7 +386,10 @@ void ScenePass::Collect(World& world, Counters& c) {
     const bool curved = r->mesh == MeshKind::Sphere || r->mesh == MeshKind::Capsule || r->mesh == MeshKind::Cylinder;
     Instance* filled = nullptr;
     if (SphereInside(viewPlanes_, centre, radius)) {
-      filled = &batches_[static_cast<size_t>(Key(kind, r->unlit, transparent))].emplace_back();
+      const float ahead = glm::dot(centre - eye_, forward_);
+      const bool small = curved && ahead > radius && radius * pixelsPerMetre_ <
+          (r->mesh == MeshKind::Sphere ? kCoarseSphereBelowPixels : kCoarseLimbBelowPixels) * ahead;
+      filled = &batches_[static_cast<size_t>(Key(small ? kind + kPrimitiveCount : kind, r->unlit, transparent))].emplace_back();
       FillInstance(*r, m, *filled);
     }
     if (casts && SphereInside(lightPlanes_, centre, radius)) {
@@ -530,6 +544,9 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   lightPlanes_ = FrustumPlanes(lightViewProj_);
 
   shadowTexel_ = texel;
+  eye_ = view.eye;
+  forward_ = view.forward;
+  pixelsPerMetre_ = view.proj[1][1] * 0.5f * static_cast<float>(view.height);
   Collect(world, c);
   // Opaque near to far, so nearer surfaces hide farther ones before they are shaded;
   // transparent far to near, so they blend over what is behind them.

@@ -100,6 +100,9 @@ class ScenePass {
   std::vector<std::unique_ptr<CustomEntry>> custom_;
   glm::mat4 lightViewProj_{1};
   float shadowTexel_ = 1;  // metres
+  // Where the eye is and looks, and the pixels a metre covers one metre ahead of it.
+  Vec3 eye_{0}, forward_{0, 0, 1};
+  float pixelsPerMetre_ = 1;
   // Culling planes (xyz normal pointing inside, w offset) of the view and of the light's box.
   std::array<glm::vec4, 6> viewPlanes_{}, lightPlanes_{};
 };
