@@ -29,7 +29,7 @@ uniform mat4 u_viewProj;
 uniform mat4 u_lightViewProj;
 out vec3 v_world;
 out vec4 v_color;
-out vec4 v_light;
+out vec3 v_light;
 flat out vec2 v_pattern;
 void main() {
   vec4 world = mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0);
@@ -38,7 +38,7 @@ void main() {
   v_pattern = i_pattern.xy;
   // The light's projection is orthographic, so its texture coordinates are linear in the
   // world and interpolate exactly: they are worked out here, not per pixel.
-  v_light = vec4((u_lightViewProj * world).xyz * 0.5 + 0.5, 1.0);
+  v_light = (u_lightViewProj * world).xyz * 0.5 + 0.5;
   gl_Position = u_viewProj * world;
 }
 )";
@@ -51,7 +51,7 @@ void main() {
 const char* kLitFragment = R"(#version 330 core
 in vec3 v_world;
 in vec4 v_color;
-in vec4 v_light;
+in vec3 v_light;
 flat in vec2 v_pattern;
 uniform vec3 u_eye;
 uniform vec3 u_sunDir;
@@ -64,7 +64,7 @@ uniform sampler2DShadow u_shadow;
 uniform float u_shadowTexel;
 out vec4 o_color;
 float Shadow(float ndl) {
-  vec3 p = v_light.xyz;
+  vec3 p = v_light;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float z = p.z - (0.0015 + 0.003 * (1.0 - ndl));
   float o = 0.8 * u_shadowTexel;
@@ -121,7 +121,7 @@ void main() {
 const char* kUnlitFragment = R"(#version 330 core
 in vec3 v_world;
 in vec4 v_color;
-in vec4 v_light;
+in vec3 v_light;
 flat in vec2 v_pattern;
 uniform vec3 u_eye;
 uniform vec3 u_fogColor;
