@@ -29,14 +29,16 @@ uniform mat4 u_viewProj;
 uniform mat4 u_lightViewProj;
 out vec3 v_world;
 out vec4 v_color;
-out vec4 v_light;
+out vec3 v_light;
 flat out vec2 v_pattern;
 void main() {
   vec4 world = mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0);
   v_world = world.xyz;
   v_color = i_color;
   v_pattern = i_pattern.xy;
-  v_light = u_lightViewProj * world;
+  // The light's projection is orthographic, so its texture coordinates are linear in the
+  // world and interpolate exactly: they are worked out here, not per pixel.
+  v_light = (u_lightViewProj * world).xyz * 0.5 + 0.5;
   gl_Position = u_viewProj * world;
 }
 )";
@@ -49,7 +51,7 @@ void main() {
 const char* kLitFragment = R"(#version 330 core
 in vec3 v_world;
 in vec4 v_color;
-in vec4 v_light;
+in vec3 v_light;
 flat in vec2 v_pattern;
 uniform vec3 u_eye;
 uniform vec3 u_sunDir;
@@ -62,7 +64,7 @@ uniform sampler2DShadow u_shadow;
 uniform float u_shadowTexel;
 out vec4 o_color;
 float Shadow(float ndl) {
-  vec3 p = v_light.xyz * 0.5 + 0.5;  // the light's projection is orthographic: w is 1
+  vec3 p = v_light;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float z = p.z - (0.0015 + 0.003 * (1.0 - ndl));
   float o = 0.8 * u_shadowTexel;
@@ -75,21 +77,27 @@ float Shadow(float ndl) {
 // 1 on plain surface, lower on the pattern's marks; the plane is the one the surface
 // faces most, so floors and walls both get it. Marks fade out with distance (and their
 // screen-space width) so far tiles do not shimmer.
+// Each pattern is its own program (PATTERN is defined before this source is compiled): a
+// software rasteriser runs both sides of a branch, so a floor would pay for every pattern.
 float Pattern(vec3 n) {
-  if (v_pattern.x < 0.5) return 1.0;
+#if PATTERN == 0
+  return 1.0;
+#else
   vec3 a = abs(n);
   vec2 uv = a.y >= a.x && a.y >= a.z ? v_world.xz : (a.x >= a.z ? v_world.zy : v_world.xy);
   uv /= v_pattern.y;
   vec2 w = fwidth(uv);
   float fade = 1.0 - smoothstep(0.15, 0.5, max(w.x, w.y));
-  if (v_pattern.x < 1.5) {
-    vec2 g = abs(fract(uv - 0.5) - 0.5) / max(w, vec2(1e-4));
-    float line = 1.0 - min(min(g.x, g.y) / 1.5, 1.0);
-    return 1.0 - 0.16 * line * fade;
-  }
+#if PATTERN == 1
+  vec2 g = abs(fract(uv - 0.5) - 0.5) / max(w, vec2(1e-4));
+  float line = 1.0 - min(min(g.x, g.y) / 1.5, 1.0);
+  return 1.0 - 0.16 * line * fade;
+#else
   vec2 c = floor(uv);
   float odd = mod(c.x + c.y, 2.0);
   return 1.0 - 0.07 * odd * fade;
+#endif
+#endif
 }
 void main() {
   vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
@@ -98,9 +106,13 @@ void main() {
   vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
   vec3 lit = albedo * (ambient + u_sunColor * (ndl * Shadow(ndl)));
   // A faint rim where a surface turns away from the eye lifts characters off the floor.
-  float r = 1.0 - max(dot(n, normalize(u_eye - v_world)), 0.0);
+  // The rim and the fog share the way to the eye: one square root per pixel.
+  vec3 toEye = u_eye - v_world;
+  float eyeDist2 = dot(toEye, toEye);
+  float invEyeDist = inversesqrt(eyeDist2);
+  float r = 1.0 - max(dot(n, toEye) * invEyeDist, 0.0);
   lit += r * r * r * 0.22 * (u_ambientSky + albedo) * 0.5;
-  float fog = smoothstep(u_fog.x, u_fog.y, distance(u_eye, v_world));
+  float fog = smoothstep(u_fog.x, u_fog.y, eyeDist2 * invEyeDist);
   o_color = vec4(mix(lit, u_fogColor, fog), v_color.a);
 }
 )";
@@ -109,7 +121,7 @@ void main() {
 const char* kUnlitFragment = R"(#version 330 core
 in vec3 v_world;
 in vec4 v_color;
-in vec4 v_light;
+in vec3 v_light;
 flat in vec2 v_pattern;
 uniform vec3 u_eye;
 uniform vec3 u_fogColor;
@@ -205,8 +217,12 @@ float WorldRadius(const glm::mat4& m, float r) {
 }  // namespace
 
 bool ScenePass::Init(Counters& c, std::string* error) {
-  lit_ = NewProgram(c, kLitVertex, kLitFragment, error);
-  if (!lit_) return false;
+  for (int p = 0; p < kPatterns; ++p) {
+    std::string source = kLitFragment;
+    source.insert(source.find('\n') + 1, "#define PATTERN " + std::to_string(p) + "\n");
+    lit_[static_cast<size_t>(p)] = NewProgram(c, kLitVertex, source.c_str(), error);
+    if (!lit_[static_cast<size_t>(p)]) return false;
+  }
   unlit_ = NewProgram(c, kLitVertex, kUnlitFragment, error);
   if (!unlit_) return false;
   depth_ = NewProgram(c, kDepthVertex, kDepthFragment, error);
@@ -284,7 +300,7 @@ void ScenePass::Release() {
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
-  glDeleteProgram(lit_);
+  for (GLuint p : lit_) glDeleteProgram(p);
   glDeleteProgram(unlit_);
   glDeleteProgram(depth_);
   glDeleteProgram(sky_);
@@ -345,6 +361,11 @@ ScenePass::CustomEntry& ScenePass::CustomFor(MeshRenderer& r, Counters& c) {
 // shadow: its facets are under a texel, and the filter spreads two. On screen the fine form
 // stays: a coarse head of 20 pixels already shows its facets.
 constexpr float kCoarseBelowTexels = 8;
+// The same on screen, in pixels of bounding radius: there a coarse facet is under a pixel
+// wide at the silhouette and its shading steps blur into the edge's own. A limb's bounding
+// radius is half its length, about three times its thickness; a ball's is its own.
+constexpr float kCoarseSphereBelowPixels = 6;
+constexpr float kCoarseLimbBelowPixels = 14;
 
 void ScenePass::Collect(World& world, Counters& c) {
   for (auto& b : batches_) b.clear();
@@ -365,7 +386,7 @@ void ScenePass::Collect(World& world, Counters& c) {
       const float radius = WorldRadius(m, entry.radius);
       const bool inView = SphereInside(viewPlanes_, centre, radius);
       if (!inView && !(casts && SphereInside(lightPlanes_, centre, radius))) continue;
-      CustomDraw& d = customDraws_.emplace_back(CustomDraw{&entry, {}, transparent, casts, r->unlit, inView});
+      CustomDraw& d = customDraws_.emplace_back(CustomDraw{&entry, {}, ShadingOf(*r), transparent, casts, inView});
       FillInstance(*r, m, d.instance);
       continue;
     }
@@ -375,7 +396,10 @@ void ScenePass::Collect(World& world, Counters& c) {
     const bool curved = r->mesh == MeshKind::Sphere || r->mesh == MeshKind::Capsule || r->mesh == MeshKind::Cylinder;
     Instance* filled = nullptr;
     if (SphereInside(viewPlanes_, centre, radius)) {
-      filled = &batches_[static_cast<size_t>(Key(kind, r->unlit, transparent))].emplace_back();
+      const float ahead = glm::dot(centre - eye_, forward_);
+      const bool small = curved && ahead > radius && radius * pixelsPerMetre_ <
+          (r->mesh == MeshKind::Sphere ? kCoarseSphereBelowPixels : kCoarseLimbBelowPixels) * ahead;
+      filled = &batches_[static_cast<size_t>(Key(small ? kind + kPrimitiveCount : kind, ShadingOf(*r), transparent))].emplace_back();
       FillInstance(*r, m, *filled);
     }
     if (casts && SphereInside(lightPlanes_, centre, radius)) {
@@ -411,12 +435,17 @@ void ScenePass::SetInstanceAttributes(size_t offset) {
                         reinterpret_cast<const void*>(offset + offsetof(Instance, pattern)));
 }
 
-void ScenePass::DrawBatches(bool unlit, bool transparent, Counters& c) {
+int ScenePass::ShadingOf(const MeshRenderer& r) {
+  if (r.unlit) return kUnlit;
+  return std::clamp(static_cast<int>(r.pattern), 0, kPatterns - 1);
+}
+
+void ScenePass::DrawBatches(int shading, bool transparent, Counters& c) {
   // Boxes last: the floor and the walls are boxes, and what stands on them is then already
   // in the depth buffer to hide the floor's pixels under it.
   for (int i = 0; i < kMeshes; ++i) {
     const int kind = kMeshes - 1 - i;
-    const size_t key = static_cast<size_t>(Key(kind, unlit, transparent));
+    const size_t key = static_cast<size_t>(Key(kind, shading, transparent));
     const auto& list = batches_[key];
     if (list.empty()) continue;
     const PrimitiveBuffers& b = primitives_[static_cast<size_t>(kind)];
@@ -442,10 +471,10 @@ void ScenePass::DrawShadowBatches(Counters& c) {
   }
 }
 
-void ScenePass::DrawCustom(bool shadowPass, bool unlit, bool transparent, Counters& c) {
+void ScenePass::DrawCustom(bool shadowPass, int shading, bool transparent, Counters& c) {
   for (const CustomDraw& d : customDraws_) {
     if (d.entry->indexCount == 0) continue;
-    if (shadowPass ? !d.casts : (!d.inView || d.transparent != transparent || d.unlit != unlit)) continue;
+    if (shadowPass ? !d.casts : (!d.inView || d.transparent != transparent || d.shading != shading)) continue;
     glBindVertexArray(d.entry->vao);
     for (GLuint i = 0; i < 6; ++i) glDisableVertexAttribArray(kModel + i);
     for (GLuint i = 0; i < 4; ++i) glVertexAttrib4fv(kModel + i, d.instance.model + 4 * i);
@@ -530,6 +559,9 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   lightPlanes_ = FrustumPlanes(lightViewProj_);
 
   shadowTexel_ = texel;
+  eye_ = view.eye;
+  forward_ = view.forward;
+  pixelsPerMetre_ = view.proj[1][1] * 0.5f * static_cast<float>(view.height);
   Collect(world, c);
   // Opaque near to far, so nearer surfaces hide farther ones before they are shaded;
   // transparent far to near, so they blend over what is behind them.
@@ -538,10 +570,10 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
            (i.model[14] - view.eye.z) * view.forward.z;
   };
   for (int kind = 0; kind < kMeshes; ++kind)
-    for (int unlit = 0; unlit < 2; ++unlit) {
-      auto& opaque = batches_[static_cast<size_t>(Key(kind, unlit, false))];
+    for (int shading = 0; shading < kShadings; ++shading) {
+      auto& opaque = batches_[static_cast<size_t>(Key(kind, shading, false))];
       std::sort(opaque.begin(), opaque.end(), [&](const Instance& a, const Instance& b) { return depth(a) < depth(b); });
-      auto& blended = batches_[static_cast<size_t>(Key(kind, unlit, true))];
+      auto& blended = batches_[static_cast<size_t>(Key(kind, shading, true))];
       std::sort(blended.begin(), blended.end(), [&](const Instance& a, const Instance& b) { return depth(a) > depth(b); });
     }
   UploadInstances();
@@ -561,7 +593,7 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   glUseProgram(depth_);
   SetMat(depth_, "u_lightViewProj", lightViewProj_);
   DrawShadowBatches(c);
-  DrawCustom(true, false, false, c);
+  DrawCustom(true, 0, false, c);
   glDisable(GL_POLYGON_OFFSET_FILL);
 
   // Colour pass: opaque lit, opaque unlit, the sky behind them, then what is transparent.
@@ -574,21 +606,23 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   glDisable(GL_BLEND);
   glFrontFace(GL_CCW);
   glCullFace(GL_BACK);
-  for (int unlit = 0; unlit < 2; ++unlit) {
-    SetColourUniforms(unlit ? unlit_ : lit_, view, look, sun);
+  // Unpatterned first: the patterned are mostly floors and walls, hidden behind what stands
+  // on them.
+  for (int shading = 0; shading < kShadings; ++shading) {
+    SetColourUniforms(Program(shading), view, look, sun);
     glEnable(GL_CULL_FACE);
-    DrawBatches(unlit, false, c);
+    DrawBatches(shading, false, c);
     glDisable(GL_CULL_FACE);  // code-built meshes are double-sided
-    DrawCustom(false, unlit, false, c);
+    DrawCustom(false, shading, false, c);
   }
   DrawSky(view, look, c);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (int unlit = 0; unlit < 2; ++unlit) {
-    glUseProgram(unlit ? unlit_ : lit_);
-    DrawBatches(unlit, true, c);
-    DrawCustom(false, unlit, true, c);
+  for (int shading = 0; shading < kShadings; ++shading) {
+    glUseProgram(Program(shading));
+    DrawBatches(shading, true, c);
+    DrawCustom(false, shading, true, c);
   }
   glDepthMask(GL_TRUE);
   return drawn;

@@ -61,25 +61,32 @@ class ScenePass {
     float radius = 0;
     bool used = false;
   };
-  // Colour batches: unlit × transparent per primitive; then one shadow batch per primitive.
-  static constexpr int kVariants = 4;
+  // Colour batches: shading (lit with each pattern, or unlit) × transparent per primitive;
+  // then one shadow batch per primitive.
+  static constexpr int kPatterns = 3;
+  static constexpr int kUnlit = kPatterns;  // the shading after the lit ones
+  static constexpr int kShadings = kPatterns + 1;
+  static constexpr int kVariants = 2 * kShadings;
   // Each primitive, then its coarse form (cast where it covers few shadow texels).
   static constexpr int kMeshes = 2 * kPrimitiveCount;
   static constexpr int kColourBatches = kMeshes * kVariants;
-  static int Key(int kind, bool unlit, bool transparent) { return kind * kVariants + (unlit ? 2 : 0) + (transparent ? 1 : 0); }
+  static int Key(int kind, int shading, bool transparent) { return kind * kVariants + shading * 2 + (transparent ? 1 : 0); }
+  static int ShadingOf(const MeshRenderer& r);
+  GLuint Program(int shading) const { return shading == kUnlit ? unlit_ : lit_[static_cast<size_t>(shading)]; }
   static int ShadowKey(int kind) { return kColourBatches + kind; }
 
   void Collect(World& world, Counters& c);
   void UploadInstances();
-  void DrawBatches(bool unlit, bool transparent, Counters& c);
+  void DrawBatches(int shading, bool transparent, Counters& c);
   void DrawShadowBatches(Counters& c);
-  void DrawCustom(bool shadowPass, bool unlit, bool transparent, Counters& c);
+  void DrawCustom(bool shadowPass, int shading, bool transparent, Counters& c);
   void DrawSky(const View& view, const Look& look, Counters& c);
   void SetColourUniforms(GLuint program, const View& view, const Look& look, Vec3 sun);
   CustomEntry& CustomFor(MeshRenderer& r, Counters& c);
   static void SetInstanceAttributes(size_t byteOffset);
 
-  GLuint lit_ = 0, unlit_ = 0, depth_ = 0, sky_ = 0;
+  std::array<GLuint, kPatterns> lit_{};  // one per pattern
+  GLuint unlit_ = 0, depth_ = 0, sky_ = 0;
   GLuint skyVao_ = 0;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
@@ -94,12 +101,16 @@ class ScenePass {
   struct CustomDraw {
     CustomEntry* entry;
     Instance instance;
-    bool transparent, casts, unlit, inView;
+    int shading;
+    bool transparent, casts, inView;
   };
   std::vector<CustomDraw> customDraws_;
   std::vector<std::unique_ptr<CustomEntry>> custom_;
   glm::mat4 lightViewProj_{1};
   float shadowTexel_ = 1;  // metres
+  // Where the eye is and looks, and the pixels a metre covers one metre ahead of it.
+  Vec3 eye_{0}, forward_{0, 0, 1};
+  float pixelsPerMetre_ = 1;
   // Culling planes (xyz normal pointing inside, w offset) of the view and of the light's box.
   std::array<glm::vec4, 6> viewPlanes_{}, lightPlanes_{};
 };

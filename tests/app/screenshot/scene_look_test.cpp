@@ -187,5 +187,33 @@ TEST_F(SceneLookTest, OnlyRenderersInsideTheViewAreDrawn) {
   }
 }
 
+// A ball and a limb large on screen keep their fine facets: across the middle row the
+// flat-shaded faces change shade 8 or 9 times (their coarse forms' 4 or 5).
+TEST_F(SceneLookTest, CurvedMeshesLargeOnScreenKeepTheirFineFacets) {
+  Aim({0, 0, 0}, {0, 0, 1});
+  const Vec3 sky = gl::Look{}.skyHorizon;
+  const Color background{sky.x, sky.y, sky.z, 1};
+  struct Case {
+    MeshKind mesh;
+    const char* name;
+  } cases[] = {{MeshKind::Sphere, "ball"}, {MeshKind::Capsule, "limb"}};
+  for (const Case& c : cases) {
+    MeshRenderer* r = Box(c.name, {0, 0, 4}, {1, 1, 1}, {0.7f, 0.7f, 0.7f, 1});
+    r->mesh = c.mesh;
+    auto png = Shot(std::string("facets_") + c.name + ".png");
+    ASSERT_TRUE(png->ok()) << IMG_GetError();
+    const int y = png->height() / 2;
+    int steps = 0, inside = 0;
+    for (int x = 1; x < png->width(); ++x) {
+      if (png->At(x, y).Distance(background) < 20 || png->At(x - 1, y).Distance(background) < 20) continue;
+      ++inside;
+      steps += std::abs(Luma(png->At(x, y)) - Luma(png->At(x - 1, y))) >= 3;
+    }
+    EXPECT_GT(inside, 60) << c.name << " is not on screen";
+    EXPECT_GE(steps, 7) << c.name << ": coarse faces where the fine ones show";
+    world.Destroy(&r->object());
+  }
+}
+
 }  // namespace
 }  // namespace rd::app
