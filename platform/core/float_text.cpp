@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace rd::text::fallback {
@@ -39,13 +40,17 @@ std::from_chars_result Read(const char* first, const char* last, T& value) {
   const double d = std::strtod(text.c_str(), &end);
   if (end == text.c_str()) return {first, std::errc::invalid_argument};
   const char* ptr = first + (end - text.c_str());
-  if (errno == ERANGE && (d == HUGE_VAL || d == -HUGE_VAL)) return {ptr, std::errc::result_out_of_range};
+  // Beyond the type's range either way (overflow, or underflow to zero): out of range, the
+  // value untouched.
+  if (errno == ERANGE) return {ptr, std::errc::result_out_of_range};
   if constexpr (sizeof(T) == sizeof(float)) {
     if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
       return {ptr, std::errc::result_out_of_range};
     // Read the float itself: rounding the double again may miss the nearest float.
     errno = 0;
-    value = std::strtof(text.c_str(), &end);
+    const float f = std::strtof(text.c_str(), &end);
+    if (errno == ERANGE) return {ptr, std::errc::result_out_of_range};
+    value = f;
   } else {
     value = d;
   }
