@@ -23,6 +23,10 @@ void RunFrames(std::function<bool()> frame) {
   // 0: at the browser's display rate. No simulated infinite loop: the caller returns and its
   // stack is gone, which is why `frame` owns what it uses.
   emscripten_set_main_loop(CallFrame, 0, 0);
+  // A page may cap the rate (index.html?fps=N): software WebGL, as in the page's tests, cannot
+  // keep up with a headless browser's unpaced frames and starves the page's own compositing.
+  const int fps = EM_ASM_INT({ return Module.ragdashFps | 0; });
+  if (fps > 0) emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 1000 / fps);
 }
 
 bool PacesFrames() { return true; }
