@@ -12,6 +12,7 @@
               '--height', String(Math.max(100, Math.round(innerHeight))));
   }
   if (query.get('seed')) args.push('--seed', query.get('seed'));
+  if (query.get('scene')) args.push('--scene', query.get('scene'));
   Module.ragdashFps = parseInt(query.get('fps') || '0', 10);
   Module.arguments = args;
   Module.canvas = document.getElementById('canvas');
