@@ -36,7 +36,7 @@ echo "Building the browser build's libraries into $prefix (log: $log); SDL2 take
 rm -rf "$prefix" "$prefix.src"
 mkdir -p "$prefix" "$prefix.src/apt/lists/partial"
 src="$prefix.src"
-exec 3>&2 >"$log" 2>&1
+exec 3>&2 4>&1 >"$log" 2>&1
 
 # A private source list: the system's apt setup stays untouched.
 uri="$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
@@ -104,5 +104,5 @@ build sdl2_image "$(dir_of libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_
 
 rm -rf "$src"
 touch "$prefix/.done"
-exec >&3 2>&3
+exec >&4 2>&3
 echo "$prefix"
