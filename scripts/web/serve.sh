@@ -7,7 +7,7 @@ port="${PORT:-8080}"
 shown="$host"
 if [[ "$host" == "0.0.0.0" ]]; then
   shown="$(hostname -I 2>/dev/null | awk '{print $1}')"
-  shown="${shown:-this machine's address}"
+  [[ -n "$shown" ]] || shown="<this machine's address>"
 fi
 echo "ragdash in a browser: open http://$shown:$port/ (Ctrl-C stops the server)"
 exec python3 -m http.server "$port" --bind "$host" --directory "$root/build/web"
