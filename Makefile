@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
 
-.PHONY: deps build play test sanitize bench fuzz soak clean
+.PHONY: deps build play test sanitize bench fuzz soak clean web web-build test-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -38,6 +38,17 @@ fuzz: deps
 # The long kill-mid-save run: 1,000 kills with a larger record (make test runs 200).
 soak: build
 	@bash tests/app/kill_mid_save.sh $(BUILD)/release/app/ragdash $(CURDIR) 1000 15000
+
+# The browser build in build/web/, served on HOST (127.0.0.1; HOST=0.0.0.0 for a phone on the
+# same network). Its libraries are built once into build/web-libs (RAGDASH_WEB_LIBS elsewhere).
+web: web-build
+	@HOST=$(or $(HOST),127.0.0.1) bash scripts/web/serve.sh
+
+web-build: deps
+	@JOBS=$(JOBS) bash scripts/web/build.sh
+
+test-web: web-build
+	@bash scripts/web/test.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,7 @@
 #include "app/bot.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,18 +55,18 @@ class Bot {
   Bot(World& world, const BotOptions& options, std::FILE* out)
       : world_(world), ui_(world), options_(options), out_(out) {}
 
-  int Run() {
-    for (;;) {
-      if (std::optional<int> done = Look()) return *done;
-      if (world_.quitRequested()) return 0;
-      if (Now() - attempt_start_ > options_.stuckSeconds) return Stuck();
-      world_.Step(options_.dt);
-      // A level scene that fails to load ends the run as it ends a scripted one.
-      if (const auto& error = world_.Service<SceneManager>().firstContentError()) {
-        std::fprintf(stderr, "ragdash: %s\n", error->c_str());
-        return kContent;
-      }
+  // Looks, acts and steps the world once; the run's result once it is over.
+  std::optional<int> Once() {
+    if (std::optional<int> done = Look()) return done;
+    if (world_.quitRequested()) return 0;
+    if (Now() - attempt_start_ > options_.stuckSeconds) return Stuck();
+    world_.Step(options_.dt);
+    // A level scene that fails to load ends the run as it ends a scripted one.
+    if (const auto& error = world_.Service<SceneManager>().firstContentError()) {
+      std::fprintf(stderr, "ragdash: %s\n", error->c_str());
+      return kContent;
     }
+    return std::nullopt;
   }
 
  private:
@@ -229,8 +230,15 @@ class Bot {
 
 }  // namespace
 
+std::function<std::optional<int>()> StartBot(World& world, const BotOptions& options, std::FILE* out) {
+  return [bot = std::make_shared<Bot>(world, options, out)] { return bot->Once(); };
+}
+
 int RunBot(World& world, const BotOptions& options, std::FILE* out) {
-  return Bot(world, options, out).Run();
+  const auto once = StartBot(world, options, out);
+  for (;;) {
+    if (std::optional<int> done = once()) return *done;
+  }
 }
 
 }  // namespace rd::app

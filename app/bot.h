@@ -5,6 +5,8 @@
 // attempt goes to `out`.
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace rd {
 class World;
@@ -22,6 +24,9 @@ struct BotOptions {
 // (returns 0) or an attempt got stuck (returns kStuck after saying where). Also ends, with 0,
 // when the game asks to quit, and with kContent (2) when a scene fails to load.
 int RunBot(World& world, const BotOptions& options, std::FILE* out);
+// The same run a step at a time, for a host that owns the loop: each call looks, acts and
+// steps the world once, and returns RunBot's result once the run is over.
+std::function<std::optional<int>()> StartBot(World& world, const BotOptions& options, std::FILE* out);
 
 inline constexpr int kStuck = 5;
 

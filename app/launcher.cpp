@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/front_end.h"
@@ -17,6 +19,7 @@
 #include "app/tools/replay.h"
 #include "app/types.h"
 #include "flow/frame_rate_settings.h"
+#include "platform/core/float_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -24,6 +27,7 @@
 #include "platform/scene/content.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/storage.h"
+#include "platform/window/host.h"
 
 namespace rd::app {
 namespace {
@@ -31,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool ParseDouble(const std::string& s, double& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto r = rd::text::FromChars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
@@ -68,20 +72,40 @@ bool ContentFailed(World& world) {
 // In a window the error stays on screen until the player quits (Escape, closing the window)
 // or the run's --max-seconds are up; the game is not stepped again, so nothing more is saved.
 // --screenshot then shows the error screen.
-int ShowContentError(FrontEnd& front, const std::string& message, const Options& o, double realTime, bool wallClock) {
-  front.ShowContentError(message);
-  while (!front.PollContentErrorEvents()) {
-    if (o.maxSeconds && realTime + 1e-9 >= *o.maxSeconds) break;
+// One frame of that screen; false once it should close, after its last screenshot.
+bool ContentErrorFrame(FrontEnd& front, const Options& o, double& realTime, bool wallClock) {
+  if (!front.PollContentErrorEvents() && !(o.maxSeconds && realTime + 1e-9 >= *o.maxSeconds)) {
     // A still screen: a few frames a second are enough on the wall clock.
     const double step = front.NextStep(wallClock ? 10 : -1, 1);
     realTime += wallClock ? step : o.dt;
     front.DrawAndPresent();
+    return true;
   }
   if (!o.screenshot.empty()) {
     std::string why;
     if (!front.Screenshot(o.screenshot, &why)) std::fprintf(stderr, "ragdash: screenshot %s: %s\n", o.screenshot.c_str(), why.c_str());
   }
-  return kContent;
+  return false;
+}
+
+// What a run is made of. The frame loop owns it: in a browser the loop goes on after Run
+// has returned.
+struct RunState {
+  World world;
+  std::unique_ptr<FrontEnd> front;
+  std::unique_ptr<ScriptRunner> runner;
+  std::unique_ptr<WorldScriptTarget> target;
+  int code = kOk;
+  bool showsError = false;  // the content error screen has taken over the frames
+  double realTime = 0;      // of the error screen
+};
+
+int ShowContentError(std::shared_ptr<RunState> run, const std::string& message, const Options& o, double realTime, bool wallClock) {
+  run->front->ShowContentError(message);
+  run->realTime = realTime;
+  run->code = kContent;
+  host::RunFrames([run, o, wallClock] { return ContentErrorFrame(*run->front, o, run->realTime, wallClock); });
+  return run->code;
 }
 
 }  // namespace
@@ -190,7 +214,8 @@ int Run(const Options& o) {
     }
   }
 
-  World world;
+  auto run = std::make_shared<RunState>();
+  World& world = run->world;
   AppPaths& paths = world.Service<AppPaths>();
   paths.contentFolder = o.content.empty() ? FindContentFolder(g_argv0.c_str()) : o.content;
   storage::Result folderError;
@@ -206,7 +231,7 @@ int Run(const Options& o) {
   else
     Random::Shared().SeedFromEntropy();
 
-  std::unique_ptr<FrontEnd> front;
+  std::unique_ptr<FrontEnd>& front = run->front;
   if (!o.headless) {
     std::string why;
     WindowOptions wo;
@@ -235,11 +260,11 @@ int Run(const Options& o) {
     world.Service<SceneManager>().StartWith(start);
   } catch (const ContentError& e) {
     std::fprintf(stderr, "ragdash: %s\n", e.what());
-    return front ? ShowContentError(*front, e.what(), o, 0, !o.dtGiven) : kContent;
+    return front ? ShowContentError(run, e.what(), o, 0, !o.dtGiven) : kContent;
   }
   // The first scene's objects may have found a fault of the content while it was placed.
   if (ContentFailed(world))
-    return front ? ShowContentError(*front, *world.Service<SceneManager>().firstContentError(), o, 0, !o.dtGiven)
+    return front ? ShowContentError(run, *world.Service<SceneManager>().firstContentError(), o, 0, !o.dtGiven)
                  : kContent;
   tools::Recorder recorder(world, o);
   if (!o.replay.empty()) return tools::RunReplay(world, o);
@@ -248,38 +273,62 @@ int Run(const Options& o) {
     BotOptions bot;
     bot.levels = o.botLevels;
     bot.dt = o.dt;
-    const int code = RunBot(world, bot, stdout);
-    world.Quit();
-    return code;
+    host::RunFrames([run, once = StartBot(world, bot, stdout)] {
+      // A slice of a displayed frame, so a page stays responsive; a desktop loop calls again.
+      const auto start = std::chrono::steady_clock::now();
+      do {
+        if (std::optional<int> done = once()) {
+          run->code = *done;
+          run->world.Quit();
+          return false;
+        }
+      } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(12));
+      return true;
+    });
+    return run->code;
   }
 
-  ScriptRunner runner(std::move(script));
-  WorldScriptTarget target(world);
-  target.SetScreenshot([&front](const std::string& file) {
-    if (front)
-      front->RequestScreenshot(file);
+  run->runner = std::make_unique<ScriptRunner>(std::move(script));
+  run->target = std::make_unique<WorldScriptTarget>(world);
+  run->target->SetScreenshot([run = run.get()](const std::string& file) {
+    if (run->front)
+      run->front->RequestScreenshot(file);
     else
       std::fprintf(stderr, "ragdash: screenshot %s: no window in a headless run\n", file.c_str());
   });
   // A window's steps come from the wall clock (read only by the front end), unless --dt
   // asks for fixed steps; a headless run always steps by --dt.
   const bool wallClock = front && !o.dtGiven;
-  int code = kOk;
-  for (;;) {
-    if (front) front->PollEvents();
-    ScriptRunner::State s = runner.Advance(world.clock().realTime, target);
-    if (s == ScriptRunner::State::Failed) {
-      std::fprintf(stderr, "ragdash: %s\n", runner.error().c_str());
-      code = kScript;
-      break;
+  // The run's end: what it owes after its last step.
+  auto finish = [](RunState& r, const Options& o) {
+    // A script that asks for a screenshot on its last line (or just before quit) still gets it.
+    if (r.front && r.front->screenshotPending()) r.front->DrawAndPresent();
+    if (r.front && !o.screenshot.empty()) {
+      std::string why;
+      if (!r.front->Screenshot(o.screenshot, &why)) std::fprintf(stderr, "ragdash: screenshot %s: %s\n", o.screenshot.c_str(), why.c_str());
     }
-    if (s == ScriptRunner::State::Finished && !o.script.empty()) break;
-    if (world.quitRequested()) break;
-    if (o.maxSeconds && world.clock().realTime + 1e-9 >= *o.maxSeconds) break;
+    r.world.Quit();
+    return false;
+  };
+  host::RunFrames([run, o, wallClock, finish]() -> bool {
+    World& world = run->world;
+    FrontEnd* front = run->front.get();
+    if (run->showsError) return ContentErrorFrame(*front, o, run->realTime, wallClock);
+    if (front) front->PollEvents();
+    ScriptRunner::State s = run->runner->Advance(world.clock().realTime, *run->target);
+    if (s == ScriptRunner::State::Failed) {
+      std::fprintf(stderr, "ragdash: %s\n", run->runner->error().c_str());
+      run->code = kScript;
+      return finish(*run, o);
+    }
+    if (s == ScriptRunner::State::Finished && !o.script.empty()) return finish(*run, o);
+    if (world.quitRequested()) return finish(*run, o);
+    if (o.maxSeconds && world.clock().realTime + 1e-9 >= *o.maxSeconds) return finish(*run, o);
     if (!front) {
       world.Step(o.dt);
-      if (ContentFailed(world)) return kContent;
-      continue;
+      if (!ContentFailed(world)) return true;
+      run->code = kContent;
+      return false;
     }
     const FrameRateSettings* pace = world.FindService<FrameRateSettings>();
     double step = front->NextStep(wallClock && pace ? pace->targetFrameRate : -1, pace ? pace->vSyncCount : 1);
@@ -287,21 +336,21 @@ int Run(const Options& o) {
     front->SyncScreen();
     if (wallClock && front->paused()) {
       front->DrawAndPresent();  // keeps the window painted; the game's clocks stand still
-      continue;
+      return true;
     }
     world.Step(step);
-    if (ContentFailed(world))
-      return ShowContentError(*front, *world.Service<SceneManager>().firstContentError(), o, world.clock().realTime, wallClock);
+    if (ContentFailed(world)) {
+      // The error screen takes over the following frames.
+      front->ShowContentError(*world.Service<SceneManager>().firstContentError());
+      run->realTime = world.clock().realTime;
+      run->code = kContent;
+      run->showsError = true;
+      return true;
+    }
     front->DrawAndPresent();
-  }
-  // A script that asks for a screenshot on its last line (or just before quit) still gets it.
-  if (front && front->screenshotPending()) front->DrawAndPresent();
-  if (front && !o.screenshot.empty()) {
-    std::string why;
-    if (!front->Screenshot(o.screenshot, &why)) std::fprintf(stderr, "ragdash: screenshot %s: %s\n", o.screenshot.c_str(), why.c_str());
-  }
-  world.Quit();
-  return code;
+    return true;
+  });
+  return run->code;
 }
 
 }  // namespace rd::app

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/core/float_text.h"
+
 namespace rd::app {
 namespace {
 
 bool ParseFloat(const std::string& s, float& out) {
   const char* b = s.data();
   const char* e = s.data() + s.size();
-  auto r = std::from_chars(b, e, out);
+  auto r = rd::text::FromChars(b, e, out);
   return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
+#include "platform/storage/persist.h"
 #include "platform/storage/storage.h"
 
 namespace rd {
@@ -108,7 +109,10 @@ void Analytics::DesignEvent(std::string_view name) {
   record.time = world_.clock().realTime - start_time_;
   std::string line = json::ToText(record, json::Style::Compact);
   line.push_back('\n');
-  if (Append(line)) ++next_seq_;
+  if (Append(line)) {
+    ++next_seq_;
+    storage::PersistWrite(queue_path_);
+  }
 }
 
 bool Analytics::Append(const std::string& line) {

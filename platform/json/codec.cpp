@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/core/float_text.h"
+
 namespace rd::json::detail {
 
 // The enum probe reads signatures as the compiler spells them: should a compiler spell them
@@ -34,9 +36,9 @@ std::string TypeName(const std::type_info& type) {
 double FloatToNumber(float value) {
   if (!std::isfinite(value)) return static_cast<double>(value);
   char text[64];
-  const auto written = std::to_chars(std::begin(text), std::end(text), value);
+  const auto written = rd::text::ToChars(std::begin(text), std::end(text), value);
   double number = 0.0;
-  std::from_chars(text, written.ptr, number);
+  rd::text::FromChars(text, written.ptr, number);
   return number;
 }
 
@@ -86,7 +88,7 @@ namespace {
 std::string NumberText(double v) {
   char text[64];
   const auto format = std::fabs(v) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
-  const auto written = std::to_chars(std::begin(text), std::end(text), v, format);
+  const auto written = rd::text::ToChars(std::begin(text), std::end(text), v, format);
   return std::string(text, written.ptr);
 }
 }  // namespace

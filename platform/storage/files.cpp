@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/log/log.h"
+#include "platform/storage/persist.h"
 
 namespace rd::storage {
 
@@ -101,8 +102,8 @@ Result ResolveLinks(const std::string& path, std::string& out) {
   return Result::Ok();
 }
 
-Result WriteTextAtomic(const std::string& link_or_path, std::string_view text,
-                       const WriteOptions& options) {
+static Result WriteSteps(const std::string& link_or_path, std::string_view text,
+                         const WriteOptions& options) {
   SystemCalls& sys = SystemCalls::Or(options.system);
   const auto fault = [&](WriteStage stage) {
     return options.fault ? options.fault(stage) : Fault::None;
@@ -188,6 +189,16 @@ Result WriteTextAtomic(const std::string& link_or_path, std::string_view text,
   return Result::Ok();
 }
 
+Result WriteTextAtomic(const std::string& link_or_path, std::string_view text,
+                       const WriteOptions& options) {
+  Result written = WriteSteps(link_or_path, text, options);
+  if (written)
+    PersistWrite(link_or_path);
+  else
+    ReportUnwritten(written.message);
+  return written;
+}
+
 namespace {
 
 // Removes the "<name>.tmp.XXXXXX" regular files directly in `folder`, of every name or, when
@@ -248,6 +259,7 @@ Result MoveAside(const std::string& path, const std::string& new_path,
                          err);
   }
   SyncFolder(FolderOf(new_path), options);
+  PersistWrite(new_path);
   return Result::Ok();
 }
 

@@ -40,8 +40,10 @@ int SystemCalls::Close(int fd) { return ::close(fd); }
 int SystemCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
 
 int SystemCalls::RenameNoReplace(const char* from, const char* to) {
+#if defined(RENAME_NOREPLACE)  // a C library without it (the browser build's) has no renameat2
   const int r = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
   if (r == 0 || (errno != EINVAL && errno != ENOSYS)) return r;
+#endif
   // A file system (or kernel) without the flag: test, then rename. The data folder has one writer, so
   // nothing comes between the two.
   struct stat st;

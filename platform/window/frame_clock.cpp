@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/time/clock.h"
+#include "platform/window/host.h"
 
 namespace rd {
 
@@ -11,7 +12,7 @@ FrameClock::FrameClock() : last_(SDL_GetPerformanceCounter()) {}
 double FrameClock::Tick(int targetFps) {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   uint64_t now = SDL_GetPerformanceCounter();
-  if (targetFps > 0) {
+  if (targetFps > 0 && !host::PacesFrames()) {
     const double frame = 1.0 / targetFps;
     double spent = static_cast<double>(now - last_) / freq;
     if (spent < frame) {
@@ -25,7 +26,7 @@ double FrameClock::Tick(int targetFps) {
   double step = static_cast<double>(now - last_) / freq;
   last_ = now;
   if (paused_) {
-    SDL_Delay(16);  // a minimised window may not wait for vertical sync: do not spin
+    if (!host::PacesFrames()) SDL_Delay(16);  // a minimised window may not wait for vertical sync: do not spin
     return 0;
   }
   return step > Clock::kMaxRealStep ? Clock::kMaxRealStep : step;

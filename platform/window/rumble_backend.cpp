@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/window/host.h"
+
 namespace rd {
 
 RumbleBackend::RumbleBackend() {
@@ -25,6 +27,7 @@ void RumbleBackend::Refresh() {
 }
 
 void RumbleBackend::Rumble(float low, float high, int ms) {
+  host::Vibrate(ms);
   if (!controller_) return;
   SDL_GameControllerRumble(controller_, static_cast<Uint16>(low * 0xFFFF), static_cast<Uint16>(high * 0xFFFF),
                            static_cast<Uint32>(ms));

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/render/gl/gl_api.h"
+
 #if defined(__linux__)
 #include <epoxy/egl.h>
 #include <epoxy/glx.h>
@@ -71,9 +73,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     return fail("no display (neither X11 nor Wayland answered; SDL_VIDEODRIVER=offscreen draws without one)");
   }
   std::unique_ptr<Window> w(new Window());
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl::kEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kEs ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

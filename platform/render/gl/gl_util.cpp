@@ -36,9 +36,23 @@ std::string FailureLog(GLuint id, GLenum what, void (*getiv)(GLuint, GLenum, GLi
   return log[0] ? std::string(log.data()) : std::string("no log");
 }
 
+// The source with its #version line replaced by the prelude, where the GL needs one.
+std::string WithPrelude(const char* source) {
+  std::string text(source);
+  if (!kShaderPrelude) return text;
+  size_t body = 0;
+  if (text.compare(0, 8, "#version") == 0) {
+    body = text.find('\n');
+    body = body == std::string::npos ? text.size() : body + 1;
+  }
+  return kShaderPrelude + text.substr(body);
+}
+
 GLuint Compile(GLenum kind, const char* source, std::string* error) {
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
+  const std::string text = WithPrelude(source);
+  const char* code = text.c_str();
+  glShaderSource(s, 1, &code, nullptr);
   glCompileShader(s);
   if (std::string log = FailureLog(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog); !log.empty()) {
     if (error) *error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;

@@ -3,7 +3,7 @@
 // made and how many GL objects it ever created, so a benchmark can show that a steady frame
 // creates none. Needs a current OpenGL 3.3 core context.
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/gl_api.h"
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,8 @@
+#include "platform/storage/persist.h"
+
+namespace rd::storage {
+
+void PersistWrite(const std::string&) {}
+void ReportUnwritten(const std::string&) {}
+
+}  // namespace rd::storage
