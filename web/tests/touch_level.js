@@ -33,8 +33,8 @@ async function main(dir) {
     assert.strictEqual(await savedLevel(page), 1, 'a fresh profile starts at level 1');
 
     const { width, height } = page.viewport();
-    // The start panel's button sits below the middle; a tap anywhere there starts the game.
-    await page.touchscreen.tap(width / 2, height * 0.7);
+    // The start panel's button: centred, 17 % of the screen's height above its bottom edge.
+    await page.touchscreen.tap(width / 2, height * 0.83);
     await waitForLine(lines, /Set state to Game/, 30000);
     let outcome = null;
     const deadline = Date.now() + 240000;
@@ -54,16 +54,16 @@ async function main(dir) {
     fs.writeFileSync(path.join(dir, '..', 'web-test-win.png'), shot.bytes);
     assert.ok(shot.height > shot.width, `portrait screenshot, got ${shot.width}x${shot.height}`);
     assert.ok(shot.distinctColours() > 50, 'the screenshot is not one colour');
-    // The money label: the earned amount in the panel's yellow, right of the middle, above
-    // the (also yellow) next button.
+    // The money label: the earned amount in the panel's yellow, right of the middle, under
+    // the heading (the total's coin sits higher, the yellow next button far lower).
     const yellow = ([r, g, b]) => r > 200 && g > 160 && b < 110;
     const W = shot.width, H = shot.height;
-    assert.ok(shot.count(Math.round(W * 0.55), Math.round(H * 0.40), Math.round(W * 0.85), Math.round(H * 0.50), yellow) > 30,
+    assert.ok(shot.count(Math.round(W * 0.55), Math.round(H * 0.22), Math.round(W * 0.85), Math.round(H * 0.34), yellow) > 30,
               'the win panel draws the money label');
 
     // Next loads level 2, which the save then records.
     const synced = await page.evaluate(() => Module.ragdashSynced);
-    await page.touchscreen.tap(width / 2, height * 0.7);
+    await page.touchscreen.tap(width / 2, height * 0.81);  // the next button
     await page.waitForFunction((n) => Module.ragdashSyncIdle() && Module.ragdashSynced > n, { timeout: 60000 }, synced);
     await page.waitForFunction(() => Module.ragdashSyncIdle(), { timeout: 60000 });
     await new Promise((r) => setTimeout(r, 1000));
