@@ -365,7 +365,9 @@ TEST_F(SlingTest, OneLineTellsWhereAReleaseGoes) {
     int shown = 0;
     for (const Ref<SceneObject>& dot : input._lineDots) {
       shown += dot->activeSelf();
-      if (c.inputDots) EXPECT_EQ(dot->GetComponent<MeshRenderer>()->drawnColor(), c.tint) << c.name;
+      if (c.inputDots) {
+        EXPECT_EQ(dot->GetComponent<MeshRenderer>()->drawnColor(), c.tint) << c.name;
+      }
     }
     EXPECT_EQ(shown, c.inputDots ? static_cast<int>(input._lineDots.size()) : 0) << c.name;
     EXPECT_EQ(input._endPointDot->activeSelf(), c.inputDots) << c.name;
