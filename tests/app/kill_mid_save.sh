@@ -7,7 +7,9 @@
 # How it makes the game save often through its real paths: a level scene started on its own
 # records itself and saves before it hands over to the main scene, whose start-up reads the
 # file again. A record with a long level list makes each save take a while (two serialisations,
-# the write, the syncs), so a kill at a random moment of the run often lands inside one.
+# the write, the syncs). Even so the temporary file lives about a millisecond of a run of a
+# second, so every other kill is aimed: the test watches the folder and kills the game once
+# its temporary file is there. The other kills fall at any moment of the run.
 # WORKERS data folders are worked on side by side, each with its share of the kills.
 set -uo pipefail
 bin="$1"
@@ -31,17 +33,30 @@ record() {
   printf ']}}\n'
 }
 
+# Returns once a temporary save file is in the folder, or the game has ended, or three runs'
+# time has gone by. Builtins only, so that a look costs microseconds, not a process.
+watch_temp() {
+  local pid="$1" data="$2" state rest end=$((SECONDS + 3 * (span_us / 1000000 + 1)))
+  while ((SECONDS < end)); do
+    compgen -G "$data/save_data.json.tmp.*" >/dev/null && return
+    # A finished child stays a zombie until it is waited for, and kill -0 still finds it.
+    read -r _ _ state rest 2>/dev/null </proc/"$pid"/stat || return
+    [[ "$state" != Z ]] || return
+  done
+}
+
 # One data folder, KILLS kills; prints the number of kills that left a temporary file.
 work() {
   local data="$1" count="$2" k out code faults pid delay_us start span_us torn=0
   RANDOM=$3
   local save="$data/save_data.json"
   fail() { echo "FAIL (seed $seed, folder $data, kill $k): $*" >&2; ls -la "$data" >&2; exit 1; }
-  # The whole record: every key in order, the money kept, every level entry there.
+  # The whole record: one value, every key in order, the money kept, every level entry there.
+  # Slurped, since jq -e passes an empty file.
   whole_record() {
-    jq -e --argjson n "$entries" '
+    jq -e -s --argjson n "$entries" 'length == 1 and (.[0] |
       (keys_unsorted == ["Level", "LevelCompletedStep", "VibrationsEnabled", "SoundEnabled", "MusicEnabled", "Currency", "levelsData"])
-      and .Currency == 777 and (.levelsData.LevelInfos | length) == $n' "$save" >/dev/null 2>&1
+      and .Currency == 777 and (.levelsData.LevelInfos | length) == $n)' "$save" >/dev/null 2>&1
   }
   # A plain command, so that `$!` of its background run is the game itself, not a shell.
   local level_alone=("$bin" --headless --data-dir "$data" --content "$repo/content" --scene 1
@@ -62,8 +77,12 @@ work() {
     more || break
     "${level_alone[@]}" >/dev/null 2>&1 &
     pid=$!
-    delay_us=$(((RANDOM * 32768 + RANDOM) % span_us))
-    sleep "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))"
+    if ((k % 2)); then
+      delay_us=$(((RANDOM * 32768 + RANDOM) % span_us))
+      sleep "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))"
+    else
+      watch_temp "$pid" "$data"
+    fi
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     ! kill -0 "$pid" 2>/dev/null || fail "the killed run is still there"
