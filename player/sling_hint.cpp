@@ -3,6 +3,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/ui/text.h"
 
 namespace rd {
@@ -17,6 +18,16 @@ void SlingHint::OnActivate() {
     replaced_.push_back({Ref<Text>(text), text->text});
     text->text = _text;
   }
+  if (started_) ReportMissingText();
+}
+
+void SlingHint::OnFirstFrame() {
+  started_ = true;
+  // A scene that is being replaced is never played, so its hint is never read.
+  if (!world().Service<SceneManager>().replacing()) ReportMissingText();
+}
+
+void SlingHint::ReportMissingText() {
   if (replaced_.empty()) errors_.Report(*this, 0, "no text named '" + _hintName + "' to show the sling's hint in");
 }
 

@@ -122,6 +122,8 @@ void SceneManager::LoadScene(const std::string& name) {
   LoadScene(index);
 }
 
+bool SceneManager::replacing() const { return impl_->replace.has_value(); }
+
 Scene& SceneManager::StartWith(int buildIndex) {
   Impl::Load l = impl_->Guard([&] { return Impl::Load{impl_->content().LoadScene(buildIndex), buildIndex, nullptr}; });
   Scene& s = impl_->Replace(l);

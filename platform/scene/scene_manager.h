@@ -49,6 +49,8 @@ class SceneManager {
   // Replaces all loaded scenes at the end of this frame.
   void LoadScene(int buildIndex);
   void LoadScene(const std::string& name);
+  // True from a LoadScene to the end of its frame: whatever is loaded now is on its way out.
+  bool replacing() const;
   // Loads a scene at once, replacing whatever is loaded, and makes it active: the start of
   // a run, before the first frame.
   Scene& StartWith(int buildIndex);

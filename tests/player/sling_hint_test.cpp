@@ -7,7 +7,10 @@
 
 #include "platform/core/world.h"
 #include "platform/log/log.h"
+#include "platform/scene/content.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/ui/text.h"
+#include "tests/levels/spine_test_support.h"
 
 namespace rd {
 namespace {
@@ -41,10 +44,25 @@ TEST(SlingHintTest, ASceneWithoutTheHintIsAFaultOfTheDataThatIsLoggedOnce) {
   player->SetActive(false);
   player->AddComponent<SlingHint>()->_hintName = "Tip";
   player->SetActive(true);
+  world.Step(0.02);
   player->SetActive(false);
   player->SetActive(true);
   ASSERT_EQ(log.errors.size(), 1u);
   EXPECT_NE(log.errors[0].find("SlingPlayer"), std::string::npos) << log.errors[0];
+}
+
+// A level started on its own hands over to the main scene in its first frame; the main scene
+// loads the level again, and only that copy meets the hint.
+TEST(SlingHintTest, ALevelReplacedInItsFirstFrameLogsNothing) {
+  test::TempFolder content;
+  test::WriteLevelContent(content, 1);
+  World world;
+  world.Service<Content>().SetFolder(content.path().string());
+  log::LogCapture log;
+  world.CreateObject("SlingPlayer")->AddComponent<SlingHint>();
+  world.Service<SceneManager>().LoadScene(0);
+  world.Step(0.02);
+  EXPECT_TRUE(log.errors.empty()) << log.errors[0];
 }
 
 }  // namespace
