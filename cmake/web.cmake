@@ -53,8 +53,12 @@ set(BULLET_LIBRARIES ${RAGDASH_WEB_LIBS}/lib/libBulletDynamics.a ${RAGDASH_WEB_L
 # libc++ 13 has coroutines only as <experimental/coroutine>: cmake/web/include maps them.
 # Tail calls keep the tasks' symmetric transfer from growing the stack; C++ exceptions are
 # what the content loader reports faults by.
+# Only the transfers the coroutines must make are tail calls: this compiler also turns
+# ordinary calls into tail calls when it passes an aggregate by value, and frees the caller's
+# copy of it before the callee reads it (a dead enemy's grey arrived as noise and drew black).
 target_include_directories(rd_options SYSTEM INTERFACE ${PROJECT_SOURCE_DIR}/cmake/web/include)
-target_compile_options(rd_options INTERFACE -mtail-call -fexceptions -Wno-deprecated-experimental-coroutine)
+target_compile_options(rd_options INTERFACE -mtail-call -fno-optimize-sibling-calls -fexceptions
+                                            -Wno-deprecated-experimental-coroutine)
 target_link_options(rd_options INTERFACE -fexceptions -mtail-call)
 
 # rd_web_page(target): the executable as a page: index.html with its .js, .wasm and .data.
