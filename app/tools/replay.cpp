@@ -69,18 +69,23 @@ std::string ReadAll(const std::string& path, bool& ok) {
 }
 
 // Reads a recording: the header and every frame (quiet runs expanded). An error message, or "".
-std::string ReadRecording(const std::string& path, Header& header, std::vector<Frame>& frames) {
+// `ended` says whether the run that wrote it ended: a run that died (a crash, a kill) leaves
+// its frames without the closing count, perhaps with a last line half written, which is
+// dropped.
+std::string ReadRecording(const std::string& path, Header& header, std::vector<Frame>& frames, bool& ended) {
   bool ok = false;
   const std::string text = ReadAll(path, ok);
   if (!ok) return path + ": cannot read the recording";
   std::istringstream lines(text);
   std::string line;
   int n = 0;
-  bool ended = false;
+  ended = false;
   try {
     while (std::getline(lines, line)) {
       ++n;
       if (line.empty()) continue;
+      const bool halfWritten = n > 1 && lines.eof() && text.back() != '\n';
+      if (halfWritten) break;
       const Json j = Json::parse(line);
       const std::string at = path + ":" + std::to_string(n) + ": ";
       if (n == 1) {
@@ -128,7 +133,6 @@ std::string ReadRecording(const std::string& path, Header& header, std::vector<F
     return path + ":" + std::to_string(n) + ": " + e.what();
   }
   if (n == 0) return path + ": an empty recording";
-  if (!ended) return path + ": the recording ends early (no {\"frames\": N} line): the run did not finish writing it";
   return {};
 }
 
@@ -161,10 +165,14 @@ std::string ContentFingerprint(const std::string& folder) {
   return hex;
 }
 
+// Each frame goes to the file as it is sampled, one line a frame, so that a run that dies
+// leaves every frame up to the one it died in; the run's end writes the file again in the
+// compact form with the closing count.
 struct Recorder::State {
   World& world;
   std::string path;
   Header header;
+  std::ofstream stream;
   std::vector<Frame> frames;
   std::vector<std::string> pending;  // presses for the coming frame
   int64_t lastTicks = 0;
@@ -189,35 +197,67 @@ struct Recorder::State {
     pending.clear();
     for (const PointerEvent& e : input.pointerEvents()) f.pointer.push_back({e.kind, e.normalized.x, e.normalized.y});
     frames.push_back(std::move(f));
+    if (stream.is_open()) {
+      stream << FrameLine(frames.size() - 1).dump() << "\n";
+      stream.flush();
+    }
   }
 
-  bool Write() const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << Json{{"replay", kFormat}, {"seed", header.seed}, {"scene", header.scene}, {"content", header.content}}.dump()
-        << "\n";
-    for (size_t i = 0; i < frames.size();) {
-      const Frame& f = frames[i];
-      if (f.quiet()) {
-        size_t j = i + 1;
-        while (j < frames.size() && frames[j].quiet() && frames[j].ticks == f.ticks) ++j;
-        out << Json{{"f", i + 1}, {"t", f.ticks}, {"n", j - i}}.dump() << "\n";
-        i = j;
-        continue;
-      }
-      Json line = {{"f", i + 1}, {"t", f.ticks}};
-      if (f.screenChanged) line["screen"] = {f.width, f.height};
-      if (!f.presses.empty()) line["press"] = f.presses;
-      if (!f.pointer.empty()) {
-        Json list = Json::array();
-        for (const Pointer& p : f.pointer) list.push_back({KindName(p.kind), p.x, p.y});
-        line["pointer"] = list;
-      }
-      out << line.dump() << "\n";
-      ++i;
+  std::string HeaderLine() const {
+    return Json{{"replay", kFormat}, {"seed", header.seed}, {"scene", header.scene}, {"content", header.content}}
+        .dump();
+  }
+
+  Json FrameLine(size_t i) const {
+    const Frame& f = frames[i];
+    Json line = {{"f", i + 1}, {"t", f.ticks}};
+    if (f.screenChanged) line["screen"] = {f.width, f.height};
+    if (!f.presses.empty()) line["press"] = f.presses;
+    if (!f.pointer.empty()) {
+      Json list = Json::array();
+      for (const Pointer& p : f.pointer) list.push_back({KindName(p.kind), p.x, p.y});
+      line["pointer"] = list;
     }
-    // Presses after the last frame never reached a frame of the game.
-    out << Json{{"frames", frames.size()}}.dump() << "\n";
-    return static_cast<bool>(out.flush());
+    return line;
+  }
+
+  // False when the file cannot be written; the run goes on unrecorded.
+  bool Start() {
+    stream.open(path, std::ios::binary | std::ios::trunc);
+    stream << HeaderLine() << "\n";
+    if (stream.flush()) return true;
+    stream.close();
+    return false;
+  }
+
+  // The compact form beside the streamed file, then over it: a run that dies while writing it
+  // still leaves the streamed one.
+  bool Finish() {
+    stream.close();
+    const std::string part = path + ".part";
+    {
+      std::ofstream out(part, std::ios::binary | std::ios::trunc);
+      out << HeaderLine() << "\n";
+      for (size_t i = 0; i < frames.size();) {
+        const Frame& f = frames[i];
+        if (f.quiet()) {
+          size_t j = i + 1;
+          while (j < frames.size() && frames[j].quiet() && frames[j].ticks == f.ticks) ++j;
+          out << Json{{"f", i + 1}, {"t", f.ticks}, {"n", j - i}}.dump() << "\n";
+          i = j;
+          continue;
+        }
+        out << FrameLine(i).dump() << "\n";
+        ++i;
+      }
+      // Presses after the last frame never reached a frame of the game.
+      out << Json{{"frames", frames.size()}}.dump() << "\n";
+      if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    fs::rename(part, path, ec);
+    if (ec) fs::remove(part, ec);
+    return !ec;
   }
 };
 
@@ -242,10 +282,16 @@ std::optional<int> PrepareReplay(Options& o, const char* argv0) {
   }
   Header header;
   std::vector<Frame> frames;
-  if (std::string error = ReadRecording(o.replay, header, frames); !error.empty()) {
+  bool ended = false;
+  if (std::string error = ReadRecording(o.replay, header, frames, ended); !error.empty()) {
     std::fprintf(stderr, "ragdash: %s\n", error.c_str());
     return kScript;
   }
+  if (!ended)
+    std::fprintf(stderr,
+                 "ragdash: %s ends without its frame count: the run that wrote it did not end (a crash or a "
+                 "kill); playing the %zu frames it kept\n",
+                 o.replay.c_str(), frames.size());
   if (const std::string here = ContentFingerprint(folder); here != header.content) {
     std::fprintf(stderr,
                  "ragdash: %s was recorded on other content (fingerprint %s; %s has %s): it would not play the "
@@ -266,6 +312,7 @@ Recorder::Recorder(World& world, const Options& o) {
   state_->header.scene = o.scene;
   state_->header.content = ContentFingerprint(world.Service<AppPaths>().contentFolder);
   state_->lastTicks = Clock::Ticks(world.clock().realTime);
+  if (!state_->Start()) std::fprintf(stderr, "ragdash: %s: cannot write the recording\n", state_->path.c_str());
   world.Service<Input>();  // its sampling hook first: the recorder reads what it applied
   state_->hook = world.AddHook(Phase::Input, [s = state_.get()] { s->Sampled(); });
   world.Service<RecordLog>().state = state_.get();
@@ -275,7 +322,7 @@ Recorder::~Recorder() {
   if (!state_) return;
   state_->world.RemoveHook(state_->hook);
   if (auto* log = state_->world.FindService<RecordLog>()) log->state = nullptr;
-  if (!state_->Write()) std::fprintf(stderr, "ragdash: %s: cannot write the recording\n", state_->path.c_str());
+  if (state_->stream.is_open() && !state_->Finish()) std::fprintf(stderr, "ragdash: %s: cannot write the recording\n", state_->path.c_str());
 }
 
 void Recorder::Pressed(World& world, const std::string& name) {
@@ -285,7 +332,8 @@ void Recorder::Pressed(World& world, const std::string& name) {
 int RunReplay(World& world, const Options& o) {
   Header header;
   std::vector<Frame> frames;
-  if (std::string error = ReadRecording(o.replay, header, frames); !error.empty()) {
+  bool ended = false;
+  if (std::string error = ReadRecording(o.replay, header, frames, ended); !error.empty()) {
     std::fprintf(stderr, "ragdash: %s\n", error.c_str());
     return kScript;
   }

@@ -12,7 +12,8 @@
 // one line a frame with something in it, {"f": FRAME, "t": TICKS, "screen": [W, H],
 // "press": [NAME...], "pointer": [["down"|"up"|"move", X, Y]...]} (all but "f" optional), or
 // one line for a run of quiet frames of one length, {"f": FIRST, "t": TICKS, "n": COUNT}; the
-// last line {"frames": COUNT}. TICKS are the clock's ticks (Clock::kTicksPerSecond).
+// last line {"frames": COUNT}, which only a run that ended writes. TICKS are the clock's ticks
+// (Clock::kTicksPerSecond).
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,9 @@ std::string ContentFingerprint(const std::string& contentFolder);
 std::optional<int> PrepareReplay(Options& options, const char* argv0);
 
 // Records the run into options.record while it lives (a World service when recording, so that
-// presses by name reach it); does nothing without --record. The file is written when it goes.
+// presses by name reach it); does nothing without --record. Each frame is written as it comes,
+// so a run that crashes leaves a recording of every frame up to the crash, which plays back
+// (with a warning) to the same moment; the run's end rewrites the file in the compact form.
 class Recorder {
  public:
   Recorder(World& world, const Options& options);

@@ -28,6 +28,34 @@ out="$("$bin" --headless --bot --levels 3 --data-dir "$tmp/bot" --content "$cont
 same_outcome "bot" "$tmp/bot" "$tmp/bot_replay"
 grep -q '"complete:lvl_3:stage_' "$tmp/bot_replay/analytics.jsonl" || fail "the replay did not win level 3"
 
+# A bot run killed as soon as its level has started: its recording keeps every frame up to the
+# kill and plays back to that moment, so the killed run's events are the start of the replay's
+# (the frame it was killed in may have sent more in the replay).
+mkdir -p "$tmp/killed" "$tmp/killed_replay"
+"$bin" --headless --bot --levels 3 --data-dir "$tmp/killed" --content "$content" --record "$tmp/killed.rec" \
+  >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1 3000); do
+  (($(wc -l 2>/dev/null <"$tmp/killed/analytics.jsonl" || echo 0) >= 2)) && break
+  sleep 0.005
+done
+kill -KILL "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+! grep -q '"frames"' "$tmp/killed.rec" || fail "the killed run ended before the kill"
+err="$("$bin" --headless --replay "$tmp/killed.rec" --data-dir "$tmp/killed_replay" --content "$content" 2>&1 >/dev/null)" ||
+  fail "the replay of the killed run exited $?: $err"
+grep -q "did not end" <<<"$err" || fail "no word that the killed run's recording is cut short: $err"
+kept="$(events "$tmp/killed" | wc -l)"
+((kept > 0)) || fail "the killed run sent no event before the kill"
+diff <(events "$tmp/killed") <(events "$tmp/killed_replay" | head -n "$kept") >/dev/null ||
+  fail "the replay of the killed run went another way: $(diff <(events "$tmp/killed") <(events "$tmp/killed_replay"))"
+# Killed in the middle of writing a line: the half line is dropped.
+cp "$tmp/killed.rec" "$tmp/half.rec"
+printf '{"f": 99999, "t": 1' >>"$tmp/half.rec"
+mkdir -p "$tmp/half_replay"
+err="$("$bin" --headless --replay "$tmp/half.rec" --data-dir "$tmp/half_replay" --content "$content" 2>&1 >/dev/null)" ||
+  fail "a recording with a half-written last line did not play: $err"
+
 # Level 1 by taps on the wall clock, then the next level's start panel.
 {
   echo "wait 1"
