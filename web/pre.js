@@ -40,15 +40,19 @@
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
-      if (err) showNotice('Progress could not be saved (the browser refused to store it); the last saved progress is kept.');
+      if (err) {
+        notice.dataset.kind = 'sync';
+        showNotice('Progress could not be saved (the browser refused to store it); the last saved progress is kept.');
+      }
       else { Module.ragdashSynced++; if (notice.dataset.kind === 'sync') hideNotice(); }
       if (again) { again = false; persist(); }
     });
   }
   Module.ragdashPersist = function () { persist(); };
-  Module.ragdashUnsaved = function (message) {
+  // The game has logged what went wrong, for the console; the player gets what it means.
+  Module.ragdashUnsaved = function () {
     notice.dataset.kind = 'write';
-    showNotice('Progress could not be saved: ' + message + '. The last saved progress is kept.');
+    showNotice('Progress could not be saved; the last saved progress is kept.');
   };
   Module.ragdashSyncIdle = function () { return !syncing && !again; };
   Module.preRun = Module.preRun || [];

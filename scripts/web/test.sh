@@ -8,7 +8,7 @@ echo "== web test toolchain_test"
 NODE_PATH=/usr/share/nodejs cmake --build "$root/build/web-game" --target web_toolchain_test >/dev/null
 node "$root/build/web-game/web_toolchain_test.js"
 export NODE_PATH="$root/build/web-tools/node_modules"
-for t in bot_levels touch_level; do
+for t in bot_levels touch_level save_notice; do
   echo "== web test $t"
   node "$root/web/tests/$t.js" "$root/build/web"
 done
