@@ -26,6 +26,8 @@ void Hand::OnCreate() {
 }
 
 bool Hand::Teaching() {
+  for (const Ref<SceneObject>& panel : _coveringPanels)
+    if (panel && panel->activeInHierarchy()) return false;
   const bool onStart = _startPanel && _startPanel->activeInHierarchy();
   const bool playing = _playPanel && _playPanel->activeInHierarchy();
   if (!_startPanel && !_playPanel) return true;

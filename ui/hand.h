@@ -5,9 +5,12 @@
 //
 // It teaches the first tap, so it shows only while it has something to teach: over the start
 // panel, and during play on the first level's first sector until the player taps the game.
-// Without panels set it shows always. Until the pointer has been seen to move (a phone has no
+// Without panels set it shows always. While one of `_coveringPanels` (the settings panel
+// over the start panel) is open it hides: what it points at is under that panel. Until the pointer has been seen to move (a phone has no
 // pointer before the first touch) it stands at its scene place, pulsing as a finger tapping
 // there. Hidden, it turns off its Image and keeps following.
+
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -27,12 +30,14 @@ class Hand : public Behaviour {
   Ref<SceneObject> _startPanel;
   Ref<SceneObject> _playPanel;
   Ref<LevelProvider> _levelProvider;
+  std::vector<Ref<SceneObject>> _coveringPanels;
 
   template <class F>
   static void Describe(F& f) {
     f.Field("_startPanel", &Hand::_startPanel);
     f.Field("_playPanel", &Hand::_playPanel);
     f.Field("_levelProvider", &Hand::_levelProvider);
+    f.Field("_coveringPanels", &Hand::_coveringPanels);
   }
 
   void OnCreate() override;

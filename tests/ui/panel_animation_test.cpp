@@ -8,6 +8,7 @@
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "ui/hand.h"
 #include "ui/panel_pop.h"
@@ -129,6 +130,32 @@ TEST(HandTest, FollowsThePointerEveryFrameAndTapsOncePerPress) {
   EXPECT_EQ(rect->anchorMin, Vec2(0.5f, 0.5f));
   EXPECT_TRUE(animator->IsInState("Tap"));
   EXPECT_GT(animator->stateTime(), tapTime) << "holding is not another tap";
+}
+
+// The settings panel opens over the start panel: the hand, which points at the start button
+// under it, hides until it closes.
+TEST(HandTest, HidesWhileAPanelCoversWhatItTeaches) {
+  World world;
+  Input& input = world.Service<Input>();
+  auto* camera = world.CreateObject("Camera")->AddComponent<Camera>();
+  camera->SetPixelSize(input.screenWidth(), input.screenHeight());
+  SceneObject* start = world.CreateObject("StartPanel");
+  SceneObject* settings = world.CreateObject("SettingsPanel");
+  settings->SetActive(false);
+  SceneObject* o = world.CreateObject("Hand");
+  o->AddComponent<RectTransform>();
+  o->AddComponent<Animator>();
+  o->AddComponent<Image>();
+  auto* hand = o->AddComponent<Hand>();
+  hand->_startPanel = start;
+  hand->_coveringPanels = {settings};
+
+  const bool expected[] = {true, false, true};
+  for (bool showing : expected) {
+    settings->SetActive(!showing);
+    world.Step(kFrame);
+    EXPECT_EQ(hand->Showing(), showing) << "settings open: " << !showing;
+  }
 }
 
 }  // namespace
