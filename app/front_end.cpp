@@ -18,6 +18,7 @@
 #include "platform/render/gl/renderer.h"
 #include "platform/window/event_pump.h"
 #include "platform/window/frame_clock.h"
+#include "platform/window/host.h"
 #include "platform/window/rumble_backend.h"
 #include "platform/window/screenshot.h"
 
@@ -126,6 +127,7 @@ void FrontEnd::SyncScreen() {
   // The one screen of the game: cameras, the UI and the pointer all read it from Input.
   Input& input = m.world.Service<Input>();
   if (input.screenWidth() != w || input.screenHeight() != h) input.SetScreenSize(w, h);
+  input.SetSafeArea(host::SafeAreaInsets());
 }
 
 void FrontEnd::DrawAndPresent() {

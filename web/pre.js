@@ -54,6 +54,21 @@
     notice.dataset.kind = 'write';
     showNotice('Progress could not be saved; the last saved progress is kept.');
   };
+  // The screen's edges the device covers (notch, rounded corners, home bar), as shares of the
+  // window: top, bottom, left, right. The probe's padding is the browser's safe-area insets;
+  // measured again when the window changes (a turn, a browser bar showing).
+  var safeArea = [0, 0, 0, 0];
+  function measureSafeArea() {
+    var probe = document.getElementById('safe-area');
+    if (!probe || !innerWidth || !innerHeight) return;
+    var style = getComputedStyle(probe);
+    safeArea = [parseFloat(style.paddingTop) / innerHeight, parseFloat(style.paddingBottom) / innerHeight,
+                parseFloat(style.paddingLeft) / innerWidth, parseFloat(style.paddingRight) / innerWidth]
+      .map(function (v) { return isFinite(v) ? v : 0; });
+  }
+  addEventListener('resize', measureSafeArea);
+  addEventListener('load', measureSafeArea);
+  Module.ragdashSafeArea = function (edge) { return safeArea[edge] || 0; };
   Module.ragdashSyncIdle = function () { return !syncing && !again; };
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {

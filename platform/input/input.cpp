@@ -44,6 +44,12 @@ void Input::SetScreenSize(int widthPixels, int heightPixels) {
   height_ = heightPixels;
 }
 
+void Input::SetSafeArea(const Insets& covered) {
+  // A device never covers half the screen from one side; anything past that is a bad reading.
+  const auto share = [](float v) { return v > 0 && v < 0.5f ? v : 0.0f; };
+  safe_area_ = Insets{share(covered.top), share(covered.bottom), share(covered.left), share(covered.right)};
+}
+
 const Input::KeyState* Input::FindKey(std::string_view name) const {
   auto it = keys_.find(KeyName(name));
   return it == keys_.end() ? nullptr : &it->second;

@@ -67,6 +67,14 @@ class Input {
   Vec2 screenSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
   Vec2 NormalizedToScreen(Vec2 normalized) const { return normalized * screenSize(); }
   Vec2 ScreenToNormalized(Vec2 pixels) const { return pixels / screenSize(); }
+  // The edges of the screen the device covers (a notch, rounded corners, a home bar), each a
+  // share of the screen's height (top, bottom) or width (left, right); none by default.
+  struct Insets {
+    float top = 0, bottom = 0, left = 0, right = 0;
+    bool operator==(const Insets&) const = default;
+  };
+  void SetSafeArea(const Insets& covered);
+  const Insets& safeArea() const { return safe_area_; }
 
   // --- the pointer in this frame
   bool pointerPressed() const { return pressed_; }    // went down this frame
@@ -114,6 +122,7 @@ class Input {
   uint64_t hook_ = 0;
   int width_ = kDefaultScreenWidth;
   int height_ = kDefaultScreenHeight;
+  Insets safe_area_;
   std::vector<Queued> queue_;
   std::vector<PointerEvent> events_;
   Vec2 position_{0.5f};

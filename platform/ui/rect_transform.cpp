@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/safe_area.h"
 
 namespace rd {
 
@@ -23,6 +24,22 @@ bool IsRootCanvas(const SceneObject& o) {
 }
 }  // namespace
 
+// The part of a placed rect that lies in the screen's safe area, in the rect's own space.
+Rect RectTransform::SafePart(const Placement& placed, Vec2 screenSize) const {
+  const World* w = object().world();
+  if (!w) return placed.rect;
+  const Input* input = w->FindService<Input>();
+  if (!input) return placed.rect;
+  const Input::Insets& covered = input->safeArea();
+  const Vec2 safeMin{covered.left * screenSize.x, covered.bottom * screenSize.y};
+  const Vec2 safeMax{(1 - covered.right) * screenSize.x, (1 - covered.top) * screenSize.y};
+  // Back from the screen into the rect's space, then clipped to the rect.
+  const Vec2 a = (safeMin - placed.offset) / placed.scale;
+  const Vec2 b = (safeMax - placed.offset) / placed.scale;
+  const Rect safe{glm::min(a, b), glm::max(a, b)};
+  return Rect{glm::max(placed.rect.min, safe.min), glm::min(placed.rect.max, safe.max)};
+}
+
 RectTransform* RectTransform::ParentRect() const {
   if (IsRootCanvas(object())) return nullptr;
   for (const SceneObject* o = object().parent(); o; o = o->parent()) {
@@ -37,7 +54,10 @@ RectTransform::Placement RectTransform::Place(Vec2 screenSize) const {
   if (IsRootCanvas(object())) return Placement{screen};
 
   Placement parent{screen};
-  if (const RectTransform* p = ParentRect()) parent = p->Place(screenSize);
+  if (const RectTransform* p = ParentRect()) {
+    parent = p->Place(screenSize);
+    if (p->GetComponent<SafeArea>()) parent.rect = SafePart(parent, screenSize);
+  }
 
   const Vec2 psize = parent.rect.size();
   const Vec2 boxMin = parent.rect.min + anchorMin * psize;

@@ -8,7 +8,8 @@
 //
 // The parent rect is that of the nearest ancestor with a RectTransform; an object with a
 // root Canvas (one with no Canvas above it), and anything with no RectTransform above it,
-// gets the whole screen. The object's Transform contributes only its local scale (x and
+// gets the whole screen. Below an element with a SafeArea the parent rect is the part of its
+// rect in the screen's safe area. The object's Transform contributes only its local scale (x and
 // y), applied about the pivot point and inherited by the children; UI objects are placed
 // through the fields below, never through the Transform's position or rotation.
 // Units: pixels of the screen (the Input service's screen size); the canvas does not
@@ -55,6 +56,7 @@ class RectTransform final : public Component {
   friend class LayoutRebuilder;
   struct Placement;
   Placement Place(Vec2 screenSize) const;
+  Rect SafePart(const Placement& placed, Vec2 screenSize) const;
   uint64_t rebuild_marks_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/ui/joystick.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/safe_area.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -23,6 +24,7 @@ void RegisterUiTypes(TypeRegistry& registry) {
   registry.Register<Button>("Button");
   registry.Register<Joystick>("Joystick");
   registry.Register<IconRow>("IconRow");
+  registry.Register<SafeArea>("SafeArea");
 }
 
 }  // namespace rd

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/input/input.h"
+
 namespace rd::host {
 
 // Calls `frame` once a frame until it returns false. On the desktop it loops here and
@@ -15,6 +17,10 @@ void RunFrames(std::function<bool()> frame);
 // True where the host already paces the frames (a browser's animation frames): waiting for a
 // target rate besides would only stall the page, whose waits cannot sleep.
 bool PacesFrames();
+
+// The share of each edge of the window the device covers (a phone's notch, rounded corners,
+// home bar). None where the host knows of none (a desktop window).
+Input::Insets SafeAreaInsets();
 
 // A vibration of the device, for `ms` milliseconds, where it has one the host can reach (a
 // phone's browser); nothing elsewhere.

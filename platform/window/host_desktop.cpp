@@ -9,6 +9,8 @@ void RunFrames(std::function<bool()> frame) {
 
 bool PacesFrames() { return false; }
 
+Input::Insets SafeAreaInsets() { return {}; }
+
 // A desktop's rumble is the game controller's, which the rumble back end drives itself.
 void Vibrate(int) {}
 

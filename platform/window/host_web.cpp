@@ -31,6 +31,14 @@ void RunFrames(std::function<bool()> frame) {
 
 bool PacesFrames() { return true; }
 
+// The page measures the insets (CSS env(safe-area-inset-*)) as shares of its window.
+Input::Insets SafeAreaInsets() {
+  const auto edge = [](int i) {
+    return static_cast<float>(EM_ASM_DOUBLE({ return Module.ragdashSafeArea ? Module.ragdashSafeArea($0) : 0; }, i));
+  };
+  return {edge(0), edge(1), edge(2), edge(3)};
+}
+
 void Vibrate(int ms) {
   EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, ms);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/ui/safe_area.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace rd {
@@ -97,6 +98,47 @@ TEST_F(RectTransformTest, ANestedCanvasIsLaidOutLikeAnyElement) {
   rt->anchorMax = {1, 1};
   rt->sizeDelta = {0, 0};
   EXPECT_EQ(rt->ScreenRect(), (Rect{{300, 800}, {700, 1200}}));
+}
+
+// A full-screen panel with a safe area on a screen whose top tenth (a notch) and bottom
+// twentieth (a home bar) are covered: the panel keeps the whole screen (its veil covers
+// it), its children are laid out in what is left, and a half-scaled panel carries that over.
+TEST_F(RectTransformTest, ASafeAreaLaysOutTheChildrenClearOfTheCoveredEdges) {
+  SceneObject* panel = world.CreateObject("panel", canvasObject);
+  auto* panelRect = panel->AddComponent<RectTransform>();
+  panelRect->anchorMin = {0, 0};
+  panelRect->anchorMax = {1, 1};
+  panelRect->sizeDelta = {0, 0};
+  panel->AddComponent<SafeArea>();
+  SceneObject* bar = world.CreateObject("bar", panel);
+  auto* barRect = bar->AddComponent<RectTransform>();
+  barRect->anchorMin = {0, 1};
+  barRect->anchorMax = {1, 1};
+  barRect->pivot = {0.5f, 1};
+  barRect->sizeDelta = {0, 100};
+  SceneObject* button = Element("button", {500, 0}, {200, 100}, panel);
+  button->GetComponent<RectTransform>()->pivot = {0.5f, 0};
+
+  EXPECT_EQ(barRect->ScreenRect(), (Rect{{0, 1900}, {1000, 2000}})) << "no covered edge, no change";
+  input.SetSafeArea({.top = 0.1f, .bottom = 0.05f, .left = 0.02f, .right = 0});
+  EXPECT_EQ(panelRect->ScreenRect(), (Rect{{0, 0}, {1000, 2000}})) << "the panel's own rect";
+  EXPECT_EQ(barRect->ScreenRect(), (Rect{{20, 1700}, {1000, 1800}})) << "the top bar under the notch";
+  EXPECT_EQ(button->GetComponent<RectTransform>()->ScreenRect(), (Rect{{420, 100}, {620, 200}}))
+      << "the bottom button above the home bar";
+
+  // Scaled about its centre (a panel popping in): shrunk inside the safe area it has nothing
+  // to avoid; grown past it, its children still end at the notch.
+  const struct {
+    float scale, barTop;
+  } scales[] = {{0.5f, 1500}, {1.2f, 1800}};
+  for (const auto& c : scales) {
+    panel->transform().SetLocalScale(Vec3{c.scale});
+    EXPECT_NEAR(barRect->ScreenRect().max.y, c.barTop, 1e-3) << "scale " << c.scale;
+  }
+
+  // A reading of half the screen or more from one side is not a device's edge.
+  input.SetSafeArea({.top = 0.6f});
+  EXPECT_EQ(input.safeArea(), Input::Insets{});
 }
 
 }  // namespace
