@@ -162,11 +162,21 @@ void Animator::Apply(const Pose& p) {
                 object().name(), bones.size(), rest_.size());
   }
   const size_t n = std::min(bones.size(), rest_.size());
+  // The bones live apart from each other and from the controller: ask for all of them at once
+  // rather than waiting on each in turn.
+  for (size_t i = 0; i < n; ++i) {
+    __builtin_prefetch(rest_[i].alive);
+    __builtin_prefetch(rest_[i].local);
+  }
   for (size_t i = 0; i < n; ++i) {
     Transform* b = bones[i].get();
     if (!b) continue;
     Rest& r = rest_[i];
-    if (r.bone.get() != b) r = Rest{b, b->localPosition(), b->localRotation(), b->localScale()};
+    if (r.bone.get() != b) {
+      r = Rest{b, b->localPosition(), b->localRotation(), b->localScale()};
+      r.alive = b->token().get();
+      r.local = &b->localPosition();
+    }
     const BonePose& bp = p.bones[i];
     if (!r.turnKnown || bp.euler != r.euler) {
       r.euler = bp.euler;

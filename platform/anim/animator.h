@@ -103,6 +103,9 @@ class Animator : public Behaviour {
     bool turnKnown = false;
     Vec3 euler{0};
     Quat turned{1, 0, 0, 0};
+    // Where the bone's life flag and local values are, to be fetched ahead (never read).
+    const void* alive = nullptr;
+    const void* local = nullptr;
   };
 
   void EnsureCompiled();
