@@ -206,7 +206,8 @@ TEST_F(AnimatorTest, EachFrameTheBonesHoldTheRestPoseWithThePoseOnTop) {
         const BonePose& bp = animator->pose().bones[i];
         const BoneState& r = rest[i];
         ASSERT_EQ(bones[i]->localPosition(), r.position + bp.offset) << frame << " bone " << i;
-        ASSERT_EQ(bones[i]->localRotation(), glm::normalize(r.rotation * FromEuler(bp.euler))) << frame << " bone " << i;
+        ASSERT_EQ(bones[i]->localRotation(), glm::normalize(r.rotation * FromEuler(bp.euler)))
+            << frame << " bone " << i;
         ASSERT_EQ(bones[i]->localScale(), r.scale * bp.scale) << frame << " bone " << i;
       }
     }
