@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -232,6 +233,34 @@ long ShippedAllocations(int buildIndex, Moment moment) {
   if (all > 0) std::printf("     (%ld in the physics simulation, %ld elsewhere)\n", physics.allocations, all - physics.allocations);
   return all;
 }
+
+// The heaviest shipped level in play, its frames split into the physics (from the physics-step
+// hooks to the end of trigger and contact delivery) and everything else: animation, transforms,
+// cameras and billboards, the game's components. The second is what the raw-Bullet comparison of
+// bench_physics_level counts against the engine beyond its physics.
+void BM_ShippedLevelOutsidePhysics(benchmark::State& state) {
+  ShippedLevel level(static_cast<int>(state.range(0)));
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point began;
+  double physics = 0;
+  level.world().AddHook(rd::Phase::PhysicsStepBegin, [&] { began = Clock::now(); });
+  level.world().AddHook(rd::Phase::PhysicsCallbacks, [&] {
+    physics += std::chrono::duration<double, std::micro>(Clock::now() - began).count();
+  });
+  if (!level.Play()) {
+    state.SkipWithError("play did not start");
+    return;
+  }
+  level.Frames(2);
+  physics = 0;
+  const auto t0 = Clock::now();
+  for (auto _ : state) level.world().Step(ShippedLevel::kDt);
+  const double all = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["physics_us"] = physics / frames;
+  state.counters["outside_us"] = (all - physics) / frames;
+}
+BENCHMARK(BM_ShippedLevelOutsidePhysics)->ArgName("level")->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/anim/animator.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/anim/detail/compiled_graph.h"
 #include "platform/core/scene_object.h"
@@ -14,11 +15,11 @@ using anim_detail::When;
 Animator::Animator() = default;
 Animator::~Animator() = default;
 
-void Animator::SetTrigger(int id) { Slot(id).value = 1; }
-void Animator::ResetTrigger(int id) { Slot(id).value = 0; }
-void Animator::SetBool(int id, bool value) { Slot(id).value = value ? 1.0f : 0.0f; }
+void Animator::SetTrigger(int id) { Write(id, 1); }
+void Animator::ResetTrigger(int id) { Write(id, 0); }
+void Animator::SetBool(int id, bool value) { Write(id, value ? 1.0f : 0.0f); }
 bool Animator::GetBool(int id) const { return Value(id) != 0; }
-void Animator::SetFloat(int id, float value) { Slot(id).value = value; }
+void Animator::SetFloat(int id, float value) { Write(id, value); }
 float Animator::GetFloat(int id) const { return Value(id); }
 
 float Animator::Value(int id) const {
@@ -27,10 +28,18 @@ float Animator::Value(int id) const {
   return 0;
 }
 
-Animator::Param& Animator::Slot(int id) {
-  for (Param& p : params_)
-    if (p.hash == id) return p;
-  return params_.emplace_back(Param{id, 0});
+void Animator::Write(int id, float value) {
+  Param& p = params_[static_cast<size_t>(SlotIndex(id))];
+  if (p.value == value) return;
+  p.value = value;
+  recheck_ = true;
+}
+
+int Animator::SlotIndex(int id) {
+  for (size_t i = 0; i < params_.size(); ++i)
+    if (params_[i].hash == id) return static_cast<int>(i);
+  params_.push_back(Param{id, 0});
+  return static_cast<int>(params_.size() - 1);
 }
 
 void Animator::SetGraph(AnimatorGraph g) {
@@ -60,9 +69,16 @@ void Animator::EnsureCompiled() {
   std::vector<std::string> faults;
   compiled_ = std::make_unique<anim_detail::CompiledGraph>(anim_detail::Compile(graph, faults));
   for (const std::string& f : faults) log::Errorf("Animator on '{}': graph.{}", object().name(), f);
+  // Each parameter the graph reads gets its slot now (holding 0 until set), so that a frame
+  // reads them by place instead of searching.
+  for (anim_detail::State& st : compiled_->states)
+    if (st.weighted) st.weightSlot = SlotIndex(st.weightHash);
+  for (anim_detail::Transition& t : compiled_->transitions)
+    for (anim_detail::Condition& c : t.conditions) c.slot = SlotIndex(c.hash);
   current_ = compiled_->entry;
   state_time_ = 0;
   fade_length_ = 0;
+  recheck_ = true;
 }
 
 void Animator::Evaluate(float dt) {
@@ -77,13 +93,19 @@ void Animator::Evaluate(float dt) {
 }
 
 bool Animator::TryTransition() {
-  for (const anim_detail::Transition& t : compiled_->transitions) {
-    if (t.from >= 0 && t.from != current_) continue;
-    if (t.from < 0 && t.to == current_ && !t.hasTrigger) continue;
-    if (state_time_ < t.exitTime) continue;
+  // Whether a transition holds depends on the parameters and on which exit times have passed.
+  // With the parameters as they were when none held, the next chance is the next exit time.
+  if (!recheck_ && state_time_ < next_exit_) return false;
+  float next = std::numeric_limits<float>::infinity();
+  for (const int exit : compiled_->states[static_cast<size_t>(current_)].exits) {
+    const anim_detail::Transition& t = compiled_->transitions[static_cast<size_t>(exit)];
+    if (state_time_ < t.exitTime) {
+      next = std::min(next, t.exitTime);
+      continue;
+    }
     const bool holds =
         std::all_of(t.conditions.begin(), t.conditions.end(), [&](const anim_detail::Condition& c) {
-          const float v = Value(c.hash);
+          const float v = params_[static_cast<size_t>(c.slot)].value;
           switch (c.when) {
             case When::Trigger:
             case When::True:
@@ -99,14 +121,17 @@ bool Animator::TryTransition() {
         });
     if (!holds) continue;
     for (const anim_detail::Condition& c : t.conditions)
-      if (c.when == When::Trigger) Slot(c.hash).value = 0;
+      if (c.when == When::Trigger) params_[static_cast<size_t>(c.slot)].value = 0;
     fade_from_ = pose_;
     fade_time_ = 0;
     fade_length_ = t.blend;
     current_ = t.to;
     state_time_ = 0;
+    recheck_ = true;
     return true;
   }
+  recheck_ = false;
+  next_exit_ = next;
   return false;
 }
 
@@ -115,7 +140,7 @@ Pose Animator::StatePose() const {
   Pose p = EvaluatePose(s.pose, state_time_);
   if (!s.weighted) return p;
   return Blend(EvaluatePose(s.basePose, state_time_), p,
-               std::clamp(Value(s.weightHash), 0.0f, 1.0f));
+               std::clamp(params_[static_cast<size_t>(s.weightSlot)].value, 0.0f, 1.0f));
 }
 
 void Animator::Apply(const Pose& p) {
@@ -137,14 +162,31 @@ void Animator::Apply(const Pose& p) {
                 object().name(), bones.size(), rest_.size());
   }
   const size_t n = std::min(bones.size(), rest_.size());
+  // The bones live apart from each other and from the controller: ask for all of them at once
+  // rather than waiting on each in turn.
+  for (size_t i = 0; i < n; ++i) {
+    __builtin_prefetch(rest_[i].alive);
+    __builtin_prefetch(rest_[i].local);
+  }
   for (size_t i = 0; i < n; ++i) {
     Transform* b = bones[i].get();
     if (!b) continue;
     Rest& r = rest_[i];
-    if (r.bone.get() != b) r = Rest{b, b->localPosition(), b->localRotation(), b->localScale()};
+    if (r.bone.get() != b) {
+      r = Rest{b, b->localPosition(), b->localRotation(), b->localScale()};
+      r.alive = b->token().get();
+      r.local = &b->localPosition();
+    }
     const BonePose& bp = p.bones[i];
+    if (!r.turnKnown || bp.euler != r.euler) {
+      r.euler = bp.euler;
+      r.turned = glm::normalize(r.rotation * FromEuler(bp.euler));
+      r.turnKnown = true;
+    }
+    // Written every frame, also when unchanged: whatever else moved the bone meanwhile is
+    // replaced by the pose, and a write of the value held costs a compare.
     b->SetLocalPosition(r.position + bp.offset);
-    b->SetLocalRotation(glm::normalize(r.rotation * FromEuler(bp.euler)));
+    b->SetLocalRotation(r.turned);
     b->SetLocalScale(r.scale * bp.scale);
   }
 }

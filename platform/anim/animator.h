@@ -8,7 +8,7 @@
 // behaviours activated before it that also use OnLateFrame see last frame's pose. State time
 // runs on the scaled frame step, or on the real step with `unscaledTime` (menus, the hand).
 //
-// Parameters: one value per hash, created by the first Set. Triggers and bools share the
+// Parameters: one value per hash, 0 until set. Triggers and bools share the
 // representation, so GetBool of a trigger tells whether it is still pending. A trigger stays
 // set until a transition that waits on it is taken (or ResetTrigger). Reading a parameter never
 // set gives false / 0. Parameters can be set while the controller is disabled; they act once it
@@ -98,6 +98,14 @@ class Animator : public Behaviour {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
+    // The turn last applied and the rotation it gave: most channels hold still from one frame
+    // to the next (a breath moves five of them), and the trigonometry is the cost.
+    bool turnKnown = false;
+    Vec3 euler{0};
+    Quat turned{1, 0, 0, 0};
+    // Where the bone's life flag and local values are, to be fetched ahead (never read).
+    const void* alive = nullptr;
+    const void* local = nullptr;
   };
 
   void EnsureCompiled();
@@ -106,7 +114,8 @@ class Animator : public Behaviour {
   Pose StatePose() const;
   void Apply(const Pose& p);
   float Value(int id) const;
-  Param& Slot(int id);
+  void Write(int id, float value);
+  int SlotIndex(int id);  // made on first use
 
   std::unique_ptr<anim_detail::CompiledGraph> compiled_;
   std::vector<Param> params_;
@@ -116,6 +125,10 @@ class Animator : public Behaviour {
   Pose fade_from_{};
   float fade_time_ = 0;
   float fade_length_ = 0;
+  // False while no parameter was written since the transitions were last found not to hold;
+  // then none can hold before state time reaches next_exit_.
+  bool recheck_ = true;
+  float next_exit_ = 0;
   std::array<Rest, kBoneCount> rest_{};
   BonePose root_applied_{};
   bool bone_count_reported_ = false;

@@ -10,11 +10,21 @@ Color Lerp(const Color& a, const Color& b, float t) {
 }
 
 Quat FromEuler(const Vec3& d) {
-  Vec3 r = glm::radians(d);
-  Quat qx = glm::angleAxis(r.x, kRight);
-  Quat qy = glm::angleAxis(r.y, kUp);
-  Quat qz = glm::angleAxis(r.z, kForward);
-  return qy * qx * qz;
+  // qy * qx * qz, with the factor of a zero angle (the identity) left out: the product is
+  // the same, and most turns (a limb's swing, a heading) are about one axis.
+  const Vec3 r = glm::radians(d);
+  Quat q = kIdentity;
+  bool turned = false;
+  const auto then = [&](float angle, const Vec3& axis) {
+    if (angle == 0) return;
+    const Quat f = glm::angleAxis(angle, axis);
+    q = turned ? q * f : f;
+    turned = true;
+  };
+  then(r.y, kUp);
+  then(r.x, kRight);
+  then(r.z, kForward);
+  return q;
 }
 
 namespace {

@@ -91,24 +91,6 @@ void Transform::Reparent(Transform* up) {
   Moved();
 }
 
-void Transform::SetLocalPosition(const Vec3& p) {
-  if (p == position_) return;
-  position_ = p;
-  Moved();
-}
-
-void Transform::SetLocalRotation(const Quat& q) {
-  if (q == rotation_) return;
-  rotation_ = q;
-  Moved();
-}
-
-void Transform::SetLocalScale(const Vec3& s) {
-  if (s == scale_) return;
-  scale_ = s;
-  Moved();
-}
-
 const Transform::Cache& Transform::Rebuild() const {
   const Cache* up = up_ ? &up_->Fresh() : nullptr;
   Cache& c = cache_;

@@ -60,10 +60,23 @@ class Transform final : public Component {
   const Vec3& localPosition() const { return position_; }
   const Quat& localRotation() const { return rotation_; }
   const Vec3& localScale() const { return scale_; }
-  // A write of the value already held changes nothing, not even the version.
-  void SetLocalPosition(const Vec3& p);
-  void SetLocalRotation(const Quat& q);
-  void SetLocalScale(const Vec3& s);
+  // A write of the value already held changes nothing, not even the version. Inline: an
+  // animated rig writes every channel every frame, and most hold still.
+  void SetLocalPosition(const Vec3& p) {
+    if (p == position_) return;
+    position_ = p;
+    Moved();
+  }
+  void SetLocalRotation(const Quat& q) {
+    if (q == rotation_) return;
+    rotation_ = q;
+    Moved();
+  }
+  void SetLocalScale(const Vec3& s) {
+    if (s == scale_) return;
+    scale_ = s;
+    Moved();
+  }
 
   Transform* parent() const { return up_; }
 

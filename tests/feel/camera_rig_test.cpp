@@ -135,6 +135,43 @@ TEST(LookAtCameraTest, ABillboardFacesTheWayTheMainCameraFaces) {
   EXPECT_LT(AngleBetween(bar->transform().up(), Vec3(0, 1, 0)), 90.0f);
 }
 
+// Whatever moved since the last frame (the camera, the camera's parent, the bar's parent, or
+// someone turning the bar itself), the bar faces the camera again after the next frame.
+TEST(LookAtCameraTest, ABillboardKeepsFacingTheCameraWhateverMoved) {
+  struct Case {
+    const char* name;
+    void (*move)(Transform& eye, Transform& eyeParent, Transform& barParent, Transform& bar);
+  };
+  const Case cases[] = {
+      {"nothing", [](Transform&, Transform&, Transform&, Transform&) {}},
+      {"the camera turned", [](Transform& eye, Transform&, Transform&, Transform&) { eye.RotateWorld(kUp, 35); }},
+      {"the camera's parent turned",
+       [](Transform&, Transform& eyeParent, Transform&, Transform&) { eyeParent.RotateWorld(kRight, 20); }},
+      {"the bar's parent turned",
+       [](Transform&, Transform&, Transform& barParent, Transform&) { barParent.RotateWorld(kUp, -70); }},
+      {"the bar itself turned",
+       [](Transform&, Transform&, Transform&, Transform& bar) { bar.SetLocalRotation(FromEuler({0, 90, 0})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    SceneObject* rig = world.CreateObject("Camera Rig");
+    rig->transform().SetEulerAngles({0, 30, 0});
+    auto* main = world.CreateObject("Main Camera", rig)->AddComponent<Camera>();
+    main->transform().SetLocalEulerAngles({40, 0, 0});
+    SceneObject* enemy = world.CreateObject("Enemy");
+    enemy->transform().SetEulerAngles({0, 180, 0});
+    auto* bar = world.CreateObject("Health Bar", enemy)->AddComponent<LookAtCamera>();
+    bar->transform().SetLocalPosition({0, 2, 0});
+    for (int i = 0; i < 3; ++i) world.Step(kFrame);
+    c.move(main->transform(), rig->transform(), enemy->transform(), bar->transform());
+    world.Step(kFrame);
+    EXPECT_LT(AngleBetween(bar->transform().forward(), main->transform().forward()), 1e-3f);
+    EXPECT_LT(AngleBetween(bar->transform().right(), glm::cross(kUp, main->transform().forward())), 0.1f)
+        << "no roll";
+  }
+}
+
 TEST(LookAtCameraTest, WithNoMainCameraAtCreationItNeverTurns) {
   World world;
   auto* bar = world.CreateObject("Health Bar")->AddComponent<LookAtCamera>();

@@ -93,6 +93,14 @@ CompiledGraph Compile(const AnimatorGraph& graph, std::vector<std::string>& faul
     }
     if (ok) g.transitions.push_back(std::move(tr));
   }
+  for (size_t t = 0; t < g.transitions.size(); ++t) {
+    const Transition& tr = g.transitions[t];
+    for (size_t s = 0; s < g.states.size(); ++s) {
+      const int state = static_cast<int>(s);
+      const bool leaves = tr.from < 0 ? tr.to != state || tr.hasTrigger : tr.from == state;
+      if (leaves) g.states[s].exits.push_back(static_cast<int>(t));
+    }
+  }
   return g;
 }
 

@@ -16,6 +16,7 @@ struct Condition {
   int hash = 0;
   When when = When::Trigger;
   float threshold = 0;
+  int slot = -1;  // the parameter's place in its controller, set by the controller
 };
 
 struct Transition {
@@ -34,6 +35,9 @@ struct State {
   float speed = 1;
   bool weighted = false;
   int weightHash = 0;
+  int weightSlot = -1;  // as Condition::slot
+  // The transitions that may leave this state, in list order (indices into `transitions`).
+  std::vector<int> exits;
 };
 
 struct CompiledGraph {

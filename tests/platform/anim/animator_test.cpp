@@ -184,6 +184,99 @@ TEST_F(AnimatorTest, StretchFloatScalesTheCrouch) {
   EXPECT_NEAR(bone(Bone::Pelvis).localPosition().y, rest[0].position.y, 0.015f);
 }
 
+// Every frame each bone holds its rest pose with this frame's offsets on top, exactly, in every
+// state and through the cross-fades between them, whichever channels moved since the last.
+TEST_F(AnimatorTest, EachFrameTheBonesHoldTheRestPoseWithThePoseOnTop) {
+  struct Case {
+    const char* name;
+    void (*enter)(Animator&);
+  };
+  const Case cases[] = {
+      {"idle", [](Animator&) {}},
+      {"walk", [](Animator& a) { a.SetBool(kOnWalk, true); }},
+      {"dash and back", [](Animator& a) { a.SetTrigger(kDash); }},
+      {"stretch", [](Animator& a) { a.SetFloat(kStretch, 0.6f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.enter(*animator);
+    for (int frame = 0; frame < 40; ++frame) {
+      world.Step(kFrame);
+      for (size_t i = 0; i < bones.size(); ++i) {
+        const BonePose& bp = animator->pose().bones[i];
+        const BoneState& r = rest[i];
+        ASSERT_EQ(bones[i]->localPosition(), r.position + bp.offset) << frame << " bone " << i;
+        ASSERT_EQ(bones[i]->localRotation(), glm::normalize(r.rotation * FromEuler(bp.euler)))
+            << frame << " bone " << i;
+        ASSERT_EQ(bones[i]->localScale(), r.scale * bp.scale) << frame << " bone " << i;
+      }
+    }
+    // The next case starts from where this one left the controller.
+    animator->SetBool(kOnWalk, false);
+    animator->SetFloat(kStretch, 0);
+  }
+}
+
+// A channel that holds still is still written: what else turned or moved the bone is replaced
+// by the pose on the next frame, until the controller is disabled.
+TEST_F(AnimatorTest, WhatElseMovedABoneIsReplacedByThePose) {
+  Run(0.5);
+  ASSERT_EQ(animator->pose()[Bone::LeftLeg].euler, Vec3(0)) << "idle leaves the legs still";
+  const auto posed = Snapshot();
+  Transform& leg = bone(Bone::LeftLeg);
+  leg.SetLocalRotation(FromEuler({50, 0, 0}));
+  leg.SetLocalPosition({3, 3, 3});
+  leg.SetLocalScale(Vec3(2));
+  world.Step(kFrame);
+  const size_t l = static_cast<size_t>(Bone::LeftLeg);
+  EXPECT_EQ(leg.localRotation(), posed[l].rotation);
+  EXPECT_EQ(leg.localPosition(), posed[l].position);
+  EXPECT_EQ(leg.localScale(), posed[l].scale);
+}
+
+// After Rebind the pose rides on the bones' new local transforms, also for a channel whose
+// turn did not change.
+TEST_F(AnimatorTest, RebindPosesFromTheNewRest) {
+  Run(0.5);
+  Transform& head = bone(Bone::Head);
+  Transform& leg = bone(Bone::LeftLeg);
+  const Quat headRest = FromEuler({0, 45, 0}), legRest = FromEuler({0, -30, 10});
+  head.SetLocalRotation(headRest);
+  leg.SetLocalRotation(legRest);
+  animator->Rebind();
+  world.Step(kFrame);
+  EXPECT_EQ(head.localRotation(), glm::normalize(headRest * FromEuler(animator->pose()[Bone::Head].euler)));
+  EXPECT_EQ(leg.localRotation(), glm::normalize(legRest * FromEuler(animator->pose()[Bone::LeftLeg].euler)));
+  EXPECT_LT(AngleBetween(leg.localRotation(), legRest), 1e-3f);
+}
+
+// Parameters written after frames in which no transition held still act on the next frame;
+// writing the value a parameter already has changes nothing.
+TEST_F(AnimatorTest, ParametersWrittenWhileNothingHoldsActNextFrame) {
+  Run(1.0);
+  animator->SetBool(kOnWalk, false);
+  animator->SetFloat(kStretch, 0);
+  Run(0.5);
+  EXPECT_EQ(animator->currentState(), "Idle");
+  animator->SetBool(kOnWalk, true);
+  world.Step(kFrame);
+  EXPECT_EQ(animator->currentState(), "Walk");
+  Run(1.0);
+  animator->SetBool(kOnWalk, true);
+  world.Step(kFrame);
+  EXPECT_EQ(animator->currentState(), "Walk");
+  animator->SetBool(kOnWalk, false);
+  world.Step(kFrame);
+  EXPECT_EQ(animator->currentState(), "Idle");
+
+  // A new graph starts over, and its transitions are looked at from its first frame.
+  AnimatorGraph g = AnimatorGraph::Humanoid();
+  g.entry = "Walk";
+  animator->SetGraph(std::move(g));
+  world.Step(kFrame);
+  EXPECT_EQ(animator->currentState(), "Idle") << "OnWalk is still false";
+}
+
 TEST_F(AnimatorTest, DisabledControllerLeavesTheRigUntouched) {
   animator->SetBool(kOnWalk, true);
   Run(0.2);

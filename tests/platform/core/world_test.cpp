@@ -98,6 +98,21 @@ TEST(WorldTest, EulerAnglesRoundTripInTheGamesConventions) {
   }
 }
 
+// The turns are applied roll first, then pitch, then yaw, whichever of them are zero.
+TEST(WorldTest, EulerAnglesAreTheProductOfTheirAxisTurns) {
+  const Vec3 cases[] = {
+      {0, 0, 0},   {-0.0f, 0, 0}, {0, 0, -0.0f}, {25, 0, 0},  {0, -40, 0}, {0, 0, 15},
+      {30, 60, 0}, {0, 60, -20},  {-35, 0, 15},  {10, 20, 30}, {-70, 190, 400},
+  };
+  for (const Vec3& d : cases) {
+    const Vec3 r = glm::radians(d);
+    const Quat expected =
+        glm::angleAxis(r.y, kUp) * glm::angleAxis(r.x, kRight) * glm::angleAxis(r.z, kForward);
+    const Quat q = FromEuler(d);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(q[i], expected[i]) << d.x << ", " << d.y << ", " << d.z << " [" << i << "]";
+  }
+}
+
 std::vector<std::string> g_serviceLog;
 struct FirstService {
   explicit FirstService(World&) {}
