@@ -49,6 +49,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
  protected:
   void saveKinematicState(btScalar timeStep) override;
+  void updateActivationState(btScalar timeStep) override;
 
  private:
   void Listed(btRigidBody* body, int sizeBefore);

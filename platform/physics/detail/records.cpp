@@ -93,6 +93,7 @@ Impl::Impl(World& w, PhysicsWorld& a)
   touching.reserve(2048);
   nextTouching.reserve(2048);
   events.reserve(512);
+  fallenRig.reserve(64);
   for (std::vector<void*>* spare : {&spareColliders, &spareBodies, &spareJoints}) spare->reserve(kSpareRecords);
   for (std::vector<ColliderRec*>* v : {&dirtyColliders, &scratchColliders}) v->reserve(kSpareRecords);
   for (std::vector<BodyRec*>* v : {&dirtyBodies, &scratchBodies}) v->reserve(kSpareRecords);
