@@ -343,6 +343,8 @@ struct Impl {
 
   // --- filtering and queries
   bool MayPair(const ColliderRec* x, const ColliderRec* y) const;
+  // Whether the pair of the two colliders was touching after the last step.
+  bool WasTouching(const ColliderRec* x, const ColliderRec* y) const;
   bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
   ColliderRec* RecOf(const btCollisionObject* o, int childIndex) const;
   BodyRec* BodyOf(const btCollisionObject* o) const;

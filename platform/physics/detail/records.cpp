@@ -81,6 +81,9 @@ Impl::Impl(World& w, PhysicsWorld& a)
   assert(memory && "Bullet's allocator is installed before main");
   (void)memory;
   filter.impl = this;
+  dispatcher.impl = this;
+  dispatcher.manifolds.reserve(4);
+  dispatcher.setNearCallback(&Dispatcher::NearCallback);
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
   dynamics.setGravity(btVector3(0, kGravity, 0));
   // Static colliders are asleep and only moved by us; their boxes are updated when moved.
