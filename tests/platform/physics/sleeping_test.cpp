@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/scene_object.h"
 #include "platform/physics/joint.h"
 #include "tests/platform/physics/physics_fixture.h"
