@@ -95,6 +95,9 @@ PhysicsWorld::~PhysicsWorld() {
   world_.RemoveHook(callbacks_hook_);
 }
 
+float PhysicsWorld::fallLimit() const { return impl_->fallLimit; }
+void PhysicsWorld::set_fallLimit(float metres) { impl_->fallLimit = metres; }
+
 Vec3 PhysicsWorld::gravity() const { return ToVec(impl_->dynamics.getGravity()); }
 
 void PhysicsWorld::set_gravity(const Vec3& g) {

@@ -77,6 +77,14 @@ class PhysicsWorld {
   Vec3 gravity() const;
   void set_gravity(const Vec3& g);
 
+  // A dynamic body that falls this far below the lowest collider that is not a free body
+  // (the ground, the kinematic and static parts of the scene) can never meet anything there
+  // again, and lies far beyond sight: it is left behind, no longer simulated, where it was
+  // (with the bodies jointed to it). Moving it from code (a velocity, a force, a teleport,
+  // a change of its settings) takes it back into the simulation.
+  float fallLimit() const;
+  void set_fallLimit(float metres);
+
   // --- queries (see the header comment for what they see)
   // Nearest hit along `direction` (need not be normalised) within `maxDistance`.
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask, RaycastHit& out,

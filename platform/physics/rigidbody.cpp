@@ -70,7 +70,7 @@ void Rigidbody::set_useGravity(bool v) {
   useGravity_ = v;
   if (BodyRec* b = Built(rec_, physics_)) {
     physics_->impl().ApplyBodySettings(b);
-    b->bt->activate(true);
+    physics_->impl().Wake(b);
   }
 }
 
@@ -158,7 +158,7 @@ void Rigidbody::set_velocity(const Vec3& v) {
   velocity_ = v;
   if (BodyRec* b = Built(rec_, physics_); b && !b->kinematic) {
     b->bt->setLinearVelocity(ToBt(v));
-    b->bt->activate(true);
+    physics_->impl().Wake(b);
   }
 }
 
@@ -171,7 +171,7 @@ void Rigidbody::set_angularVelocity(const Vec3& w) {
   angularVelocity_ = w;
   if (BodyRec* b = Built(rec_, physics_); b && !b->kinematic) {
     b->bt->setAngularVelocity(ToBt(w));
-    b->bt->activate(true);
+    physics_->impl().Wake(b);
   }
 }
 
@@ -199,7 +199,7 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
-  if (BodyRec* b = Built(rec_, physics_); b && !b->kinematic) b->bt->activate(true);
+  if (BodyRec* b = Built(rec_, physics_); b && !b->kinematic) physics_->impl().Wake(b);
 }
 
 void Rigidbody::Sleep() {

@@ -286,6 +286,7 @@ void Impl::ApplyBodySettings(BodyRec* b) {
   const Rigidbody& rb = *b->rb;
   btRigidBody& bt = *b->bt;
   b->kinematic = rb.isKinematic_;
+  b->fallen = false;  // the states below take it back into the simulation
   int flags = bt.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (b->kinematic) {
     bt.setMassProps(0, btVector3(0, 0, 0));
@@ -301,6 +302,8 @@ void Impl::ApplyBodySettings(BodyRec* b) {
     bt.setCollisionFlags(flags);
     bt.forceActivationState(ACTIVE_TAG);
     bt.setDeactivationTime(0);
+    b->resting = false;
+    b->restTime = 0;
   }
   bt.updateInertiaTensor();
   int bodyFlags = bt.getFlags();

@@ -57,4 +57,26 @@ void DynamicsWorld::removeConstraint(btTypedConstraint* constraint) {
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) { impl_.SaveKinematicState(timeStep); }
 
+// Bullet's own, with one more way to want sleep: having lain still (Impl::Still).
+void DynamicsWorld::updateActivationState(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    body->updateDeactivation(timeStep);
+    const bool still = impl_.Still(*body, timeStep);
+    if (body->wantsSleeping() || still) {
+      if (body->isStaticOrKinematicObject()) {
+        body->setActivationState(ISLAND_SLEEPING);
+      } else {
+        if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+        if (body->getActivationState() == ISLAND_SLEEPING) {
+          body->setAngularVelocity(btVector3(0, 0, 0));
+          body->setLinearVelocity(btVector3(0, 0, 0));
+        }
+      }
+    } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+      body->setActivationState(ACTIVE_TAG);
+    }
+  }
+}
+
 }  // namespace rd::physics_detail

@@ -19,6 +19,10 @@ struct Impl;
 class Dispatcher final : public btCollisionDispatcher {
  public:
   explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) { m_manifoldsPtr.reserve(1024); }
+  // Runs the narrow phase of each pair, but for the pairs whose outcome is known (near.cpp).
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+  Impl* impl = nullptr;
+  btManifoldArray manifolds;  // scratch of NearCallback
 };
 
 class Solver final : public btSequentialImpulseConstraintSolver {
@@ -49,6 +53,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
  protected:
   void saveKinematicState(btScalar timeStep) override;
+  void updateActivationState(btScalar timeStep) override;
 
  private:
   void Listed(btRigidBody* body, int sizeBefore);

@@ -23,7 +23,7 @@ void Impl::AddForce(BodyRec* b, const Vec3& f, ForceMode mode) {
       bt.setLinearVelocity(bt.getLinearVelocity() + ToBt(f));
       break;
   }
-  bt.activate(true);
+  Wake(b);
 }
 
 void Impl::AddTorque(BodyRec* b, const Vec3& t, ForceMode mode) {
@@ -44,7 +44,7 @@ void Impl::AddTorque(BodyRec* b, const Vec3& t, ForceMode mode) {
       bt.setAngularVelocity(bt.getAngularVelocity() + ToBt(t));
       break;
   }
-  bt.activate(true);
+  Wake(b);
 }
 
 void Impl::Explode(BodyRec* b, float strength, const Vec3& centre, float radius, float up, ForceMode mode) {

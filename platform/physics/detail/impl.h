@@ -128,6 +128,14 @@ struct BodyRec {
   Pose target;             // kinematic pivot pose of this step
   Vec3 velocityBefore{0};  // dynamic: linear velocity before this step's solver
   Pose written;            // dynamic: pivot pose last written to the transform
+  // Dynamic: where the body lay when it last came to a stop, and for how long it has stayed
+  // there (Impl::Still); `resting` once its island was seen asleep.
+  btVector3 restOrigin{0, 0, 0};
+  btVector3 restAxisX{1, 0, 0};
+  btVector3 restAxisY{0, 1, 0};
+  float restTime = 0;
+  bool resting = false;
+  bool fallen = false;  // left behind below the world (Impl::LeaveFallen)
 };
 
 struct JointRec {
@@ -335,6 +343,8 @@ struct Impl {
 
   // --- filtering and queries
   bool MayPair(const ColliderRec* x, const ColliderRec* y) const;
+  // Whether the pair of the two colliders was touching after the last step.
+  bool WasTouching(const ColliderRec* x, const ColliderRec* y) const;
   bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
   ColliderRec* RecOf(const btCollisionObject* o, int childIndex) const;
   BodyRec* BodyOf(const btCollisionObject* o) const;
@@ -354,6 +364,16 @@ struct Impl {
   void AddForce(BodyRec* b, const Vec3& f, ForceMode mode);
   void AddTorque(BodyRec* b, const Vec3& t, ForceMode mode);
   void Explode(BodyRec* b, float strength, const Vec3& centre, float radius, float up, ForceMode mode);
+  // Wakes a dynamic body that something outside the simulation pushed or placed: its rest
+  // starts anew.
+  void Wake(BodyRec* b);
+  // Whether a dynamic body has lain still long enough to sleep, by where it went rather than
+  // how fast it moved (forces.cpp).
+  bool Still(btRigidBody& body, float dt);
+  // Stops simulating the dynamic bodies that fell fallLimit below the world.
+  void LeaveFallen();
+  float fallLimit = 100;  // m
+  std::vector<BodyRec*> fallenRig;
 };
 
 // Whether Bullet's allocator (bullet_memory.cpp) is in place; referencing it links it in.

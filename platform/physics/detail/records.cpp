@@ -81,6 +81,9 @@ Impl::Impl(World& w, PhysicsWorld& a)
   assert(memory && "Bullet's allocator is installed before main");
   (void)memory;
   filter.impl = this;
+  dispatcher.impl = this;
+  dispatcher.manifolds.reserve(4);
+  dispatcher.setNearCallback(&Dispatcher::NearCallback);
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
   dynamics.setGravity(btVector3(0, kGravity, 0));
   // Static colliders are asleep and only moved by us; their boxes are updated when moved.
@@ -93,6 +96,7 @@ Impl::Impl(World& w, PhysicsWorld& a)
   touching.reserve(2048);
   nextTouching.reserve(2048);
   events.reserve(512);
+  fallenRig.reserve(64);
   for (std::vector<void*>* spare : {&spareColliders, &spareBodies, &spareJoints}) spare->reserve(kSpareRecords);
   for (std::vector<ColliderRec*>* v : {&dirtyColliders, &scratchColliders}) v->reserve(kSpareRecords);
   for (std::vector<BodyRec*>* v : {&dirtyBodies, &scratchBodies}) v->reserve(kSpareRecords);

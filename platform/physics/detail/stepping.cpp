@@ -74,7 +74,7 @@ void Impl::Teleport(BodyRec* b, const Pose& pivot) {
   bt.setWorldTransform(t);
   bt.setInterpolationWorldTransform(t);
   b->interpolationKnown = false;
-  bt.activate(true);
+  Wake(b);
   dynamics.updateSingleAabb(&bt);
   b->written = pivot;
   PlaceAttached(b, pivot);
@@ -482,6 +482,7 @@ void Impl::Simulate(float dt) {
   if (dt > 0) dynamics.stepSimulation(dt, 0);
   ++stepSerial;
   WriteBack();
+  LeaveFallen();
   Gather();
   if (recorder) recorder->Stepped(dt);
 }

@@ -210,6 +210,18 @@ TEST_F(PuppetTest, ALimpPuppetAtRestFallsAsleepAndABlowWakesIt) {
       << "the falling ball should have woken and moved the body";
 }
 
+// The game's own ragdoll switch turns the bodies dynamic without killing the puppet, so the
+// puppet's settling never runs: the physics must let the limp rig sleep by itself, or every
+// fallen enemy keeps trembling (and costing a full step) for as long as the level lasts.
+TEST_F(PuppetTest, ARigTurnedLimpBodyByBodySleepsAtRest) {
+  Floor();
+  HumanoidRig rig = Build({0, 0, 0});
+  Frames(2);
+  for (Rigidbody* b : rig.bodies) b->set_isKinematic(false);
+  Frames(600);
+  for (size_t i = 0; i < rig.bodies.size(); ++i) EXPECT_TRUE(rig.bodies[i]->IsSleeping()) << rig.parts[i]->name();
+}
+
 // A fully weighted dead puppet holds the pose it died in while it topples; a limp one, or
 // one whose weight has faded, folds up.
 struct WeightCase {
