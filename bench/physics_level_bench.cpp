@@ -531,17 +531,29 @@ class RawClone {
   std::vector<Asked> asked_;
 };
 
-// Times the engine's physics work and feeds the clone what the engine did.
+// Times the engine's physics work and feeds the clone what the engine did. The recording is
+// not the engine's work: its time is left out of the physics and kept apart (`recording`), to
+// be left out of the frame too.
 struct Feeder : Watch {
   RawClone* clone = nullptr;
-  void Stepped(float dt) override {
-    // The recording is not the engine's work.
-    const double before = Since(start);
-    clone->NoteStep(dt);
-    start = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(before));
+  double recording = 0;
+  template <class F>
+  void Note(F&& note) {
+    const auto t = Clock::now();
+    note();
+    const double spent = Since(t);
+    recording += spent;
+    if (depth > 0) start += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(spent));
   }
-  void Ray(const Vec3& o, const Vec3& d, float l, uint32_t m, bool t, int c) override { clone->NoteRay(o, d, l, m, t, c); }
-  void Overlap(const Vec3& c, float r, uint32_t m, bool t) override { clone->NoteOverlap(c, r, m, t); }
+  void Stepped(float dt) override {
+    Note([&] { clone->NoteStep(dt); });
+  }
+  void Ray(const Vec3& o, const Vec3& d, float l, uint32_t m, bool t, int c) override {
+    Note([&] { clone->NoteRay(o, d, l, m, t, c); });
+  }
+  void Overlap(const Vec3& c, float r, uint32_t m, bool t) override {
+    Note([&] { clone->NoteOverlap(c, r, m, t); });
+  }
 };
 
 void Row(const char* what, double value, const char* unit, const char* target, bool met) {
@@ -568,9 +580,10 @@ void BM_ShippedLevelTable(benchmark::State& state) {
     for (int round = 0; round < kRounds; ++round) {
       raw.Forget();
       rec.micros = 0;
+      rec.recording = 0;
       const auto t0 = Clock::now();
       for (int f = 0; f < kFrames; ++f) level.world.Step(kFrame);
-      const double e = Since(t0) / kFrames;
+      const double e = (Since(t0) - rec.recording) / kFrames;
       const double p = rec.micros / kFrames;
       const auto t1 = Clock::now();
       sink += raw.Replay();
