@@ -15,7 +15,7 @@ namespace rd::gl {
 namespace {
 
 // Attribute slots shared by the lit, unlit and depth programs.
-constexpr GLuint kPos = 0, kModel = 2, kColor = 6, kPattern = 7;
+constexpr GLuint kPos = 0, kNormal = 1, kModel = 2, kColor = 6, kPattern = 7;
 
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
@@ -31,6 +31,12 @@ out vec3 v_world;
 out vec4 v_color;
 out vec3 v_light;
 flat out vec2 v_pattern;
+#ifdef FACE_NORMAL
+// A large box's faces are flat and drawn from the front only: their normal comes with
+// their corners instead of from every pixel's derivatives.
+layout(location = 1) in vec3 a_normal;
+flat out vec3 v_normal;
+#endif
 // A large box is drawn twice, by the programs with and without the shadow map, and the
 // second draw must find exactly the depths of the first.
 invariant gl_Position;
@@ -42,6 +48,9 @@ void main() {
   // The light's projection is orthographic, so its texture coordinates are linear in the
   // world and interpolate exactly: they are worked out here, not per pixel.
   v_light = (u_lightViewProj * world).xyz * 0.5 + 0.5;
+#ifdef FACE_NORMAL
+  v_normal = normalize(transpose(inverse(mat3(i_m0.xyz, i_m1.xyz, i_m2.xyz))) * a_normal);
+#endif
   gl_Position = u_viewProj * world;
 }
 )";
@@ -56,6 +65,9 @@ in vec3 v_world;
 in vec4 v_color;
 in vec3 v_light;
 flat in vec2 v_pattern;
+#ifdef FACE_NORMAL
+flat in vec3 v_normal;
+#endif
 uniform vec3 u_eye;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
@@ -107,7 +119,11 @@ float Pattern(vec3 n) {
 #endif
 }
 void main() {
+#ifdef FACE_NORMAL
+  vec3 n = v_normal;
+#else
   vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
+#endif
   vec3 albedo = v_color.rgb * Pattern(n);
   float ndl = max(dot(n, -u_sunDir), 0.0);
   vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
@@ -221,6 +237,13 @@ float WorldRadius(const glm::mat4& m, float r) {
   return r * s;
 }
 
+// `source` with `defines` after its version line.
+std::string WithDefines(const char* source, const std::string& defines) {
+  std::string s = source;
+  s.insert(s.find('\n') + 1, defines);
+  return s;
+}
+
 void LocalBox(const Mesh& m, Vec3& lo, Vec3& hi) {
   lo = hi = Vec3(0);
   if (m.vertices.empty()) return;
@@ -234,12 +257,15 @@ void LocalBox(const Mesh& m, Vec3& lo, Vec3& hi) {
 }  // namespace
 
 bool ScenePass::Init(Counters& c, std::string* error) {
+  // Lit programs: every mesh; a large box inside its shadowed rectangles; a large box
+  // elsewhere.
   for (int p = 0; p < kPatterns; ++p)
-    for (int sunlit = 0; sunlit < 2; ++sunlit) {
-      std::string source = kLitFragment;
-      source.insert(source.find('\n') + 1, "#define PATTERN " + std::to_string(p) + "\n#define SUNLIT " + std::to_string(sunlit) + "\n");
-      GLuint& program = (sunlit ? sunlit_ : lit_)[static_cast<size_t>(p)];
-      program = NewProgram(c, kLitVertex, source.c_str(), error);
+    for (int kind = 0; kind < 3; ++kind) {
+      const std::string defines = "#define PATTERN " + std::to_string(p) + "\n#define SUNLIT " + std::to_string(kind == 2 ? 1 : 0) +
+                                  "\n" + (kind > 0 ? "#define FACE_NORMAL\n" : "");
+      const std::string vertex = WithDefines(kLitVertex, defines), fragment = WithDefines(kLitFragment, defines);
+      GLuint& program = (kind == 0 ? lit_ : kind == 1 ? largeLit_ : sunlit_)[static_cast<size_t>(p)];
+      program = NewProgram(c, vertex.c_str(), fragment.c_str(), error);
       if (!program) return false;
     }
   unlit_ = NewProgram(c, kLitVertex, kUnlitFragment, error);
@@ -264,6 +290,13 @@ bool ScenePass::Init(Counters& c, std::string* error) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vec3)), m.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(kPos);
     glVertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    if (k == static_cast<int>(MeshKind::Box)) {
+      b.nbo = NewBuffer(c);
+      glBindBuffer(GL_ARRAY_BUFFER, b.nbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.normals.size() * sizeof(Vec3)), m.normals.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(kNormal);
+      glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.triangles.size() * sizeof(uint32_t)), m.triangles.data(),
                  GL_STATIC_DRAW);
@@ -315,6 +348,7 @@ void ScenePass::Release() {
     glDeleteVertexArrays(1, &b.vao);
     glDeleteBuffers(1, &b.vbo);
     glDeleteBuffers(1, &b.ibo);
+    if (b.nbo) glDeleteBuffers(1, &b.nbo);
   }
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &skyVao_);
@@ -322,6 +356,7 @@ void ScenePass::Release() {
   glDeleteTextures(1, &shadowTex_);
   for (GLuint p : lit_) glDeleteProgram(p);
   for (GLuint p : sunlit_) glDeleteProgram(p);
+  for (GLuint p : largeLit_) glDeleteProgram(p);
   glDeleteProgram(unlit_);
   glDeleteProgram(depth_);
   glDeleteProgram(sky_);
@@ -691,6 +726,7 @@ void ScenePass::DrawLargeBoxes(int shading, const View& view, const Look& look, 
   glEnable(GL_CULL_FACE);
   // With the shadow map inside its rectangles first; then the rest of it without, which
   // fails the depth test where the first draw already is.
+  SetColourUniforms(largeLit_[static_cast<size_t>(shading)], view, look, sun);
   glEnable(GL_SCISSOR_TEST);
   for (const LargeBox& b : largeBoxes_) {
     if (b.shading != shading) continue;

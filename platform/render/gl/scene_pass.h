@@ -53,6 +53,7 @@ class ScenePass {
   };
   struct PrimitiveBuffers {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint nbo = 0;  // the box's face normals, for the large boxes' programs
     GLsizei indexCount = 0;
     float radius = 0;  // of the unit mesh around its origin
     Vec3 lo{0}, hi{0};  // its box in local space
@@ -97,7 +98,8 @@ class ScenePass {
   static void SetInstanceAttributes(size_t byteOffset);
 
   std::array<GLuint, kPatterns> lit_{};  // one per pattern
-  std::array<GLuint, kPatterns> sunlit_{};  // the same without the shadow map
+  // A large box's: with its face normals, and with them but without the shadow map.
+  std::array<GLuint, kPatterns> largeLit_{}, sunlit_{};
   GLuint unlit_ = 0, depth_ = 0, sky_ = 0;
   GLuint skyVao_ = 0;
   GLuint instanceVbo_ = 0;
