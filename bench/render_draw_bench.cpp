@@ -193,6 +193,8 @@ void BM_DrawHeaviestLevel(benchmark::State& state) {
   fs::create_directories(data);
   fs::remove(data / "save_data.json");
   rd::World world;
+  // The front end finds its sound clips in the content folder it is opened with.
+  world.Service<rd::AppPaths>().contentFolder = RAGDASH_CONTENT_DIR;
   std::string why;
   auto front = rd::app::FrontEnd::Open(world, rd::WindowOptions{}, &why);
   if (!front) {
@@ -266,6 +268,7 @@ const ConeLevelCounts& ConeLevel() {
     fs::remove(data / "save_data.json");
     {
       rd::World world;
+      world.Service<rd::AppPaths>().contentFolder = RAGDASH_CONTENT_DIR;
       std::string why;
       auto front = rd::app::FrontEnd::Open(world, rd::WindowOptions{}, &why);
       if (!front) {

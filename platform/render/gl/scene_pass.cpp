@@ -15,7 +15,7 @@ namespace rd::gl {
 namespace {
 
 // Attribute slots shared by the lit, unlit and depth programs.
-constexpr GLuint kPos = 0, kModel = 2, kColor = 6, kPattern = 7;
+constexpr GLuint kPos = 0, kNormal = 1, kModel = 2, kColor = 6, kPattern = 7;
 
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
@@ -31,6 +31,15 @@ out vec3 v_world;
 out vec4 v_color;
 out vec3 v_light;
 flat out vec2 v_pattern;
+#ifdef FACE_NORMAL
+// A large box's faces are flat and drawn from the front only: their normal comes with
+// their corners instead of from every pixel's derivatives.
+layout(location = 1) in vec3 a_normal;
+flat out vec3 v_normal;
+#endif
+// A large box is drawn twice, by the programs with and without the shadow map, and the
+// second draw must find exactly the depths of the first.
+invariant gl_Position;
 void main() {
   vec4 world = mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0);
   v_world = world.xyz;
@@ -39,6 +48,9 @@ void main() {
   // The light's projection is orthographic, so its texture coordinates are linear in the
   // world and interpolate exactly: they are worked out here, not per pixel.
   v_light = (u_lightViewProj * world).xyz * 0.5 + 0.5;
+#ifdef FACE_NORMAL
+  v_normal = normalize(transpose(inverse(mat3(i_m0.xyz, i_m1.xyz, i_m2.xyz))) * a_normal);
+#endif
   gl_Position = u_viewProj * world;
 }
 )";
@@ -53,6 +65,9 @@ in vec3 v_world;
 in vec4 v_color;
 in vec3 v_light;
 flat in vec2 v_pattern;
+#ifdef FACE_NORMAL
+flat in vec3 v_normal;
+#endif
 uniform vec3 u_eye;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
@@ -64,15 +79,19 @@ uniform sampler2DShadow u_shadow;
 uniform float u_shadowTexel;
 out vec4 o_color;
 float Shadow(float ndl) {
+#if SUNLIT
+  return 1.0;
+#else
   vec3 p = v_light;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float z = p.z - (0.0015 + 0.003 * (1.0 - ndl));
+  float z = p.z - (0.0015 + 0.003 * (1.0 - ndl));  // kBias, kSlopeBias
   float o = 0.8 * u_shadowTexel;
   float s = texture(u_shadow, vec3(p.x - o, p.y - o, z));
   s += texture(u_shadow, vec3(p.x + o, p.y - o, z));
   s += texture(u_shadow, vec3(p.x - o, p.y + o, z));
   s += texture(u_shadow, vec3(p.x + o, p.y + o, z));
   return s * 0.25;
+#endif
 }
 // 1 on plain surface, lower on the pattern's marks; the plane is the one the surface
 // faces most, so floors and walls both get it. Marks fade out with distance (and their
@@ -100,7 +119,11 @@ float Pattern(vec3 n) {
 #endif
 }
 void main() {
+#ifdef FACE_NORMAL
+  vec3 n = v_normal;
+#else
   vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
+#endif
   vec3 albedo = v_color.rgb * Pattern(n);
   float ndl = max(dot(n, -u_sunDir), 0.0);
   vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
@@ -214,15 +237,37 @@ float WorldRadius(const glm::mat4& m, float r) {
   return r * s;
 }
 
+// `source` with `defines` after its version line.
+std::string WithDefines(const char* source, const std::string& defines) {
+  std::string s = source;
+  s.insert(s.find('\n') + 1, defines);
+  return s;
+}
+
+void LocalBox(const Mesh& m, Vec3& lo, Vec3& hi) {
+  lo = hi = Vec3(0);
+  if (m.vertices.empty()) return;
+  lo = hi = m.vertices[0];
+  for (const Vec3& v : m.vertices) {
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+  }
+}
+
 }  // namespace
 
 bool ScenePass::Init(Counters& c, std::string* error) {
-  for (int p = 0; p < kPatterns; ++p) {
-    std::string source = kLitFragment;
-    source.insert(source.find('\n') + 1, "#define PATTERN " + std::to_string(p) + "\n");
-    lit_[static_cast<size_t>(p)] = NewProgram(c, kLitVertex, source.c_str(), error);
-    if (!lit_[static_cast<size_t>(p)]) return false;
-  }
+  // Lit programs: every mesh; a large box inside its shadowed rectangles; a large box
+  // elsewhere.
+  for (int p = 0; p < kPatterns; ++p)
+    for (int kind = 0; kind < 3; ++kind) {
+      const std::string defines = "#define PATTERN " + std::to_string(p) + "\n#define SUNLIT " + std::to_string(kind == 2 ? 1 : 0) +
+                                  "\n" + (kind > 0 ? "#define FACE_NORMAL\n" : "");
+      const std::string vertex = WithDefines(kLitVertex, defines), fragment = WithDefines(kLitFragment, defines);
+      GLuint& program = (kind == 0 ? lit_ : kind == 1 ? largeLit_ : sunlit_)[static_cast<size_t>(p)];
+      program = NewProgram(c, vertex.c_str(), fragment.c_str(), error);
+      if (!program) return false;
+    }
   unlit_ = NewProgram(c, kLitVertex, kUnlitFragment, error);
   if (!unlit_) return false;
   depth_ = NewProgram(c, kDepthVertex, kDepthFragment, error);
@@ -239,11 +284,19 @@ bool ScenePass::Init(Counters& c, std::string* error) {
     b.vbo = NewBuffer(c);
     b.ibo = NewBuffer(c);
     b.radius = m.Radius();
+    LocalBox(m, b.lo, b.hi);
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vec3)), m.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(kPos);
     glVertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    if (k == static_cast<int>(MeshKind::Box)) {
+      b.nbo = NewBuffer(c);
+      glBindBuffer(GL_ARRAY_BUFFER, b.nbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.normals.size() * sizeof(Vec3)), m.normals.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(kNormal);
+      glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.triangles.size() * sizeof(uint32_t)), m.triangles.data(),
                  GL_STATIC_DRAW);
@@ -295,12 +348,15 @@ void ScenePass::Release() {
     glDeleteVertexArrays(1, &b.vao);
     glDeleteBuffers(1, &b.vbo);
     glDeleteBuffers(1, &b.ibo);
+    if (b.nbo) glDeleteBuffers(1, &b.nbo);
   }
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
   for (GLuint p : lit_) glDeleteProgram(p);
+  for (GLuint p : sunlit_) glDeleteProgram(p);
+  for (GLuint p : largeLit_) glDeleteProgram(p);
   glDeleteProgram(unlit_);
   glDeleteProgram(depth_);
   glDeleteProgram(sky_);
@@ -350,6 +406,7 @@ ScenePass::CustomEntry& ScenePass::CustomFor(MeshRenderer& r, Counters& c) {
     Upload(GL_ELEMENT_ARRAY_BUFFER, entry->ibo, entry->iboCapacity, indices, count * sizeof(uint32_t));
     entry->indexCount = static_cast<GLsizei>(count);
     entry->radius = m.Radius();
+    LocalBox(m, entry->lo, entry->hi);
     entry->version = r.meshVersion();
     glBindVertexArray(0);
   }
@@ -366,10 +423,14 @@ constexpr float kCoarseBelowTexels = 8;
 // radius is half its length, about three times its thickness; a ball's is its own.
 constexpr float kCoarseSphereBelowPixels = 6;
 constexpr float kCoarseLimbBelowPixels = 14;
+// A box of this bounding radius on screen (pixels) or more reads the shadow map only where
+// a shadow can fall on it: below it the rectangles would cost more than they save.
+constexpr float kLargeBoxPixels = 40;
 
 void ScenePass::Collect(World& world, Counters& c) {
   for (auto& b : batches_) b.clear();
   customDraws_.clear();
+  largeBoxes_.clear();
   renderers_.clear();
   world.FindObjectsOfType(renderers_);
   for (auto& e : custom_) e->used = false;
@@ -397,9 +458,19 @@ void ScenePass::Collect(World& world, Counters& c) {
     Instance* filled = nullptr;
     if (SphereInside(viewPlanes_, centre, radius)) {
       const float ahead = glm::dot(centre - eye_, forward_);
+      const int shading = ShadingOf(*r);
+      if (r->mesh == MeshKind::Box && !transparent && shading < kPatterns &&
+          (ahead <= radius || radius * pixelsPerMetre_ >= kLargeBoxPixels * ahead)) {
+        LargeBox& b = largeBoxes_.emplace_back();
+        b.shading = shading;
+        b.depth = ahead;
+        FillInstance(*r, m, b.instance);
+        if (casts && SphereInside(lightPlanes_, centre, radius)) batches_[static_cast<size_t>(ShadowKey(kind))].push_back(b.instance);
+        continue;
+      }
       const bool small = curved && ahead > radius && radius * pixelsPerMetre_ <
           (r->mesh == MeshKind::Sphere ? kCoarseSphereBelowPixels : kCoarseLimbBelowPixels) * ahead;
-      filled = &batches_[static_cast<size_t>(Key(small ? kind + kPrimitiveCount : kind, ShadingOf(*r), transparent))].emplace_back();
+      filled = &batches_[static_cast<size_t>(Key(small ? kind + kPrimitiveCount : kind, shading, transparent))].emplace_back();
       FillInstance(*r, m, *filled);
     }
     if (casts && SphereInside(lightPlanes_, centre, radius)) {
@@ -422,6 +493,10 @@ void ScenePass::UploadInstances() {
   for (size_t k = 0; k < batches_.size(); ++k) {
     batchOffset_[k] = packed_.size() * sizeof(Instance);
     packed_.insert(packed_.end(), batches_[k].begin(), batches_[k].end());
+  }
+  for (LargeBox& b : largeBoxes_) {
+    b.offset = packed_.size() * sizeof(Instance);
+    packed_.push_back(b.instance);
   }
   Upload(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, packed_.data(), packed_.size() * sizeof(Instance));
 }
@@ -483,6 +558,189 @@ void ScenePass::DrawCustom(bool shadowPass, int shading, bool transparent, Count
     glDrawElements(GL_TRIANGLES, d.entry->indexCount, GL_UNSIGNED_INT, nullptr);
     ++c.drawCalls;
   }
+}
+
+namespace {
+
+// The light's orthographic depth range (metres along the light from its eye) and the
+// shader's depth bias in that range's units: a constant and a slope term (see Shadow).
+constexpr float kLightNear = 1, kLightFar = 140;
+constexpr float kBias = 0.0015f, kSlopeBias = 0.003f;
+// How far from a texel the filter reads, in texels: its taps are 0.8 off the centre and
+// each blends the two texels around it, and a caster covers the texels whose centres it
+// covers.
+constexpr float kReachTexels = 3;
+// Longer rectangles on a face are cut into pieces of this side (metres), so that their
+// bounds on screen stay close to them when seen at a slant.
+constexpr float kPieceMetres = 3;
+constexpr size_t kMaxRectsPerBox = 24;
+
+bool Touch(int a0, int a1, int b0, int b1) { return a0 <= b1 && b0 <= a1; }
+
+// Grows rectangle `i` of `rects` over every other of `from..` it touches, until none touches.
+template <class R, class Overlap, class Join>
+void MergeFrom(std::vector<R>& rects, size_t from, Overlap overlap, Join join) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = from; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size();) {
+        if (overlap(rects[i], rects[j])) {
+          join(rects[i], rects[j]);
+          rects[j] = rects.back();
+          rects.pop_back();
+          merged = true;
+        } else {
+          ++j;
+        }
+      }
+  }
+}
+
+}  // namespace
+
+void ScenePass::AddCaster(const glm::mat4& m, Vec3 lo, Vec3 hi) {
+  std::array<Vec3, 8>& corners = casters_.emplace_back();
+  for (int i = 0; i < 8; ++i) {
+    Vec3 p((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    corners[static_cast<size_t>(i)] = Vec3(m * glm::vec4(p, 1));
+  }
+}
+
+void ScenePass::FindShadowedRects(const View& view, Vec3 sun) {
+  shadowedRects_.clear();
+  casters_.clear();
+  if (largeBoxes_.empty()) return;
+  for (int kind = 0; kind < kMeshes; ++kind) {
+    const PrimitiveBuffers& b = primitives_[static_cast<size_t>(kind % kPrimitiveCount)];
+    for (const Instance& i : batches_[static_cast<size_t>(ShadowKey(kind))]) AddCaster(glm::make_mat4(i.model), b.lo, b.hi);
+  }
+  for (const CustomDraw& d : customDraws_)
+    if (d.casts) AddCaster(glm::make_mat4(d.instance.model), d.entry->lo, d.entry->hi);
+  const float w = static_cast<float>(view.width), h = static_cast<float>(view.height);
+  for (LargeBox& box : largeBoxes_) {
+    box.firstRect = shadowedRects_.size();
+    const glm::mat4 m = glm::make_mat4(box.instance.model);
+    for (int face = 0; face < 6; ++face) {
+      const int a = face / 2;
+      const Vec3 out = Vec3(m[a]) * (face % 2 ? -0.5f : 0.5f);
+      const Vec3 u(m[(a + 1) % 3]), v(m[(a + 2) % 3]);
+      const Vec3 centre = Vec3(m[3]) + out;
+      Vec3 n = glm::cross(u, v);
+      const float uu = glm::dot(u, u), vv = glm::dot(v, v);
+      if (glm::length(n) < 1e-9f || uu < 1e-12f || vv < 1e-12f) continue;
+      n = glm::normalize(n);
+      if (glm::dot(n, out) < 0) n = -n;
+      // A face the sun does not reach gets none of its light, shadowed or not; one facing
+      // away from the eye is culled.
+      const float ndl = -glm::dot(n, sun);
+      if (ndl <= 1e-4f || glm::dot(n, view.eye - centre) <= 0) continue;
+      // A caster no higher above the face than this cannot darken it: the depth bias, less
+      // what the face's own slope in the map adds over the filter's reach.
+      const float reach = kReachTexels * shadowTexel_;
+      const float bias = (kLightFar - kLightNear) * (kBias + kSlopeBias * (1 - ndl));
+      const float flatBelow = ndl * (bias - reach * std::sqrt(std::max(0.0f, 1 - ndl * ndl)) / ndl);
+      const float grow = reach / ndl;
+      const float growS = grow / std::sqrt(uu), growT = grow / std::sqrt(vv);
+      faceRects_.clear();
+      for (const auto& corners : casters_) {
+        float top = -1e30f;
+        for (const Vec3& q : corners) top = std::max(top, glm::dot(n, q - centre));
+        if (top <= flatBelow) continue;
+        // Where the light through each corner meets the face's plane; the caster's shadow
+        // lies inside their bounds (a parallel projection keeps the hull).
+        FaceRect r{1e30f, 1e30f, -1e30f, -1e30f};
+        for (const Vec3& q : corners) {
+          const Vec3 d = q + sun * (glm::dot(n, q - centre) / ndl) - centre;
+          const float fs = glm::dot(d, u) / uu, ft = glm::dot(d, v) / vv;
+          r = {std::min(r.s0, fs), std::min(r.t0, ft), std::max(r.s1, fs), std::max(r.t1, ft)};
+        }
+        r = {std::max(r.s0 - growS, -0.5f), std::max(r.t0 - growT, -0.5f), std::min(r.s1 + growS, 0.5f), std::min(r.t1 + growT, 0.5f)};
+        if (r.s0 < r.s1 && r.t0 < r.t1) faceRects_.push_back(r);
+      }
+      MergeFrom(
+          faceRects_, 0, [](const FaceRect& p, const FaceRect& q) { return p.s0 <= q.s1 && q.s0 <= p.s1 && p.t0 <= q.t1 && q.t0 <= p.t1; },
+          [](FaceRect& p, const FaceRect& q) { p = {std::min(p.s0, q.s0), std::min(p.t0, q.t0), std::max(p.s1, q.s1), std::max(p.t1, q.t1)}; });
+      for (const FaceRect& r : faceRects_) {
+        const int ns = std::clamp(static_cast<int>(std::ceil((r.s1 - r.s0) * std::sqrt(uu) / kPieceMetres)), 1, 16);
+        const int nt = std::clamp(static_cast<int>(std::ceil((r.t1 - r.t0) * std::sqrt(vv) / kPieceMetres)), 1, 16);
+        for (int i = 0; i < ns; ++i)
+          for (int j = 0; j < nt; ++j) {
+            const float s0 = r.s0 + (r.s1 - r.s0) * static_cast<float>(i) / static_cast<float>(ns);
+            const float s1 = r.s0 + (r.s1 - r.s0) * static_cast<float>(i + 1) / static_cast<float>(ns);
+            const float t0 = r.t0 + (r.t1 - r.t0) * static_cast<float>(j) / static_cast<float>(nt);
+            const float t1 = r.t0 + (r.t1 - r.t0) * static_cast<float>(j + 1) / static_cast<float>(nt);
+            // The piece's corners in clip space, cut by the near plane (z >= -w), then
+            // bounded on screen.
+            const glm::vec4 quad[4] = {view.viewProj * glm::vec4(centre + u * s0 + v * t0, 1),
+                                       view.viewProj * glm::vec4(centre + u * s1 + v * t0, 1),
+                                       view.viewProj * glm::vec4(centre + u * s1 + v * t1, 1),
+                                       view.viewProj * glm::vec4(centre + u * s0 + v * t1, 1)};
+            clipped_.clear();
+            for (int k = 0; k < 4; ++k) {
+              const glm::vec4 &p = quad[k], &q = quad[(k + 1) % 4];
+              const float dp = p.z + p.w, dq = q.z + q.w;
+              if (dp >= 0) clipped_.push_back(p);
+              if ((dp >= 0) != (dq >= 0)) clipped_.push_back(p + (q - p) * (dp / (dp - dq)));
+            }
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (const glm::vec4& p : clipped_) {
+              const float iw = 1 / std::max(p.w, 1e-6f);
+              const float x = (p.x * iw * 0.5f + 0.5f) * w, y = (p.y * iw * 0.5f + 0.5f) * h;
+              x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+            // A pixel of margin: the rectangle decides whole pixels, the edge's samples
+            // may fall either side.
+            const int px0 = static_cast<int>(std::clamp(std::floor(x0) - 1, 0.0f, w));
+            const int py0 = static_cast<int>(std::clamp(std::floor(y0) - 1, 0.0f, h));
+            const int px1 = static_cast<int>(std::clamp(std::ceil(x1) + 1, 0.0f, w));
+            const int py1 = static_cast<int>(std::clamp(std::ceil(y1) + 1, 0.0f, h));
+            if (px0 < px1 && py0 < py1) shadowedRects_.push_back({px0, py0, px1, py1});
+          }
+      }
+    }
+    auto touch = [](const ScreenRect& p, const ScreenRect& q) { return Touch(p.x0, p.x1, q.x0, q.x1) && Touch(p.y0, p.y1, q.y0, q.y1); };
+    auto join = [](ScreenRect& p, const ScreenRect& q) {
+      p = {std::min(p.x0, q.x0), std::min(p.y0, q.y0), std::max(p.x1, q.x1), std::max(p.y1, q.y1)};
+    };
+    MergeFrom(shadowedRects_, box.firstRect, touch, join);
+    // Beyond a few dozen the draws cost more than the pixels: one rectangle around them all.
+    while (shadowedRects_.size() - box.firstRect > kMaxRectsPerBox) {
+      join(shadowedRects_[box.firstRect], shadowedRects_.back());
+      shadowedRects_.pop_back();
+    }
+    box.rectCount = shadowedRects_.size() - box.firstRect;
+  }
+}
+
+void ScenePass::DrawOneBox(size_t offset, Counters& c) {
+  const PrimitiveBuffers& b = primitives_[static_cast<size_t>(MeshKind::Box)];
+  glBindVertexArray(b.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  SetInstanceAttributes(offset);
+  glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+  ++c.drawCalls;
+}
+
+void ScenePass::DrawLargeBoxes(int shading, const View& view, const Look& look, Vec3 sun, Counters& c) {
+  if (std::none_of(largeBoxes_.begin(), largeBoxes_.end(), [&](const LargeBox& b) { return b.shading == shading; })) return;
+  glEnable(GL_CULL_FACE);
+  // With the shadow map inside its rectangles first; then the rest of it without, which
+  // fails the depth test where the first draw already is.
+  SetColourUniforms(largeLit_[static_cast<size_t>(shading)], view, look, sun);
+  glEnable(GL_SCISSOR_TEST);
+  for (const LargeBox& b : largeBoxes_) {
+    if (b.shading != shading) continue;
+    for (size_t i = b.firstRect; i < b.firstRect + b.rectCount; ++i) {
+      const ScreenRect& r = shadowedRects_[i];
+      glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      DrawOneBox(b.offset, c);
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+  SetColourUniforms(sunlit_[static_cast<size_t>(shading)], view, look, sun);
+  for (const LargeBox& b : largeBoxes_)
+    if (b.shading == shading) DrawOneBox(b.offset, c);
+  glDisable(GL_CULL_FACE);
 }
 
 // Drawn after the opaque meshes at the far plane, so it shades only the pixels they leave,
@@ -554,7 +812,7 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   glm::vec4 fl = lightView * glm::vec4(focus, 1);
   glm::vec2 snap = glm::vec2(std::floor(fl.x / texel) * texel - fl.x, std::floor(fl.y / texel) * texel - fl.y);
   lightView = glm::translate(glm::mat4(1), glm::vec3(snap, 0)) * lightView;
-  lightViewProj_ = glm::ortho(-R, R, -R, R, 1.0f, 140.0f) * lightView;
+  lightViewProj_ = glm::ortho(-R, R, -R, R, kLightNear, kLightFar) * lightView;
   viewPlanes_ = FrustumPlanes(view.viewProj);
   lightPlanes_ = FrustumPlanes(lightViewProj_);
 
@@ -576,8 +834,10 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
       auto& blended = batches_[static_cast<size_t>(Key(kind, shading, true))];
       std::sort(blended.begin(), blended.end(), [&](const Instance& a, const Instance& b) { return depth(a) > depth(b); });
     }
+  std::sort(largeBoxes_.begin(), largeBoxes_.end(), [](const LargeBox& a, const LargeBox& b) { return a.depth < b.depth; });
+  FindShadowedRects(view, sun);
   UploadInstances();
-  size_t drawn = customDraws_.size();
+  size_t drawn = customDraws_.size() + largeBoxes_.size();
   for (int k = 0; k < kColourBatches; ++k) drawn += batches_[static_cast<size_t>(k)].size();
   for (const CustomDraw& d : customDraws_) drawn -= !d.inView;
 
@@ -614,6 +874,7 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
     DrawBatches(shading, false, c);
     glDisable(GL_CULL_FACE);  // code-built meshes are double-sided
     DrawCustom(false, shading, false, c);
+    if (shading < kPatterns) DrawLargeBoxes(shading, view, look, sun, c);
   }
   DrawSky(view, look, c);
   glEnable(GL_BLEND);

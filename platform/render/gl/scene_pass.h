@@ -6,6 +6,10 @@
 // outside the light's box casts no shadow; all instances of a frame go up in one buffer,
 // and nothing per object is a uniform.
 //
+// A box large on screen (a floor, a wall) reads the shadow map only inside the screen
+// rectangles where a caster's shadow can fall on one of its sunlit faces; elsewhere it is
+// drawn by a program that takes the sun as unshadowed, which is what the map would say.
+//
 // Ownership: GL objects are made in Init and when a code-built mesh first appears (or
 // outgrows its buffers); per-frame work only reuses them and the reserved instance lists.
 
@@ -49,8 +53,10 @@ class ScenePass {
   };
   struct PrimitiveBuffers {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint nbo = 0;  // the box's face normals, for the large boxes' programs
     GLsizei indexCount = 0;
     float radius = 0;  // of the unit mesh around its origin
+    Vec3 lo{0}, hi{0};  // its box in local space
   };
   struct CustomEntry {
     Ref<MeshRenderer> renderer;
@@ -59,6 +65,7 @@ class ScenePass {
     size_t vboCapacity = 0, iboCapacity = 0;
     GLsizei indexCount = 0;
     float radius = 0;
+    Vec3 lo{0}, hi{0};
     bool used = false;
   };
   // Colour batches: shading (lit with each pattern, or unlit) × transparent per primitive;
@@ -81,11 +88,18 @@ class ScenePass {
   void DrawShadowBatches(Counters& c);
   void DrawCustom(bool shadowPass, int shading, bool transparent, Counters& c);
   void DrawSky(const View& view, const Look& look, Counters& c);
+  // The screen rectangles of each large box where shadows can fall (see the top).
+  void FindShadowedRects(const View& view, Vec3 sun);
+  void AddCaster(const glm::mat4& m, Vec3 lo, Vec3 hi);
+  void DrawLargeBoxes(int shading, const View& view, const Look& look, Vec3 sun, Counters& c);
+  void DrawOneBox(size_t byteOffset, Counters& c);
   void SetColourUniforms(GLuint program, const View& view, const Look& look, Vec3 sun);
   CustomEntry& CustomFor(MeshRenderer& r, Counters& c);
   static void SetInstanceAttributes(size_t byteOffset);
 
   std::array<GLuint, kPatterns> lit_{};  // one per pattern
+  // A large box's: with its face normals, and with them but without the shadow map.
+  std::array<GLuint, kPatterns> largeLit_{}, sunlit_{};
   GLuint unlit_ = 0, depth_ = 0, sky_ = 0;
   GLuint skyVao_ = 0;
   GLuint instanceVbo_ = 0;
@@ -106,6 +120,24 @@ class ScenePass {
   };
   std::vector<CustomDraw> customDraws_;
   std::vector<std::unique_ptr<CustomEntry>> custom_;
+  struct ScreenRect {
+    int x0, y0, x1, y1;  // framebuffer pixels, x1 and y1 past the last
+  };
+  struct LargeBox {
+    Instance instance;
+    int shading;
+    float depth;  // along the view, for drawing near to far
+    size_t firstRect = 0, rectCount = 0;
+    size_t offset = 0;  // of its instance in the instance buffer
+  };
+  std::vector<LargeBox> largeBoxes_;
+  std::vector<ScreenRect> shadowedRects_;
+  std::vector<std::array<Vec3, 8>> casters_;  // world corners of each caster's local box
+  struct FaceRect {
+    float s0, t0, s1, t1;  // on a box face, in its local units (-0.5..0.5)
+  };
+  std::vector<FaceRect> faceRects_;
+  std::vector<glm::vec4> clipped_;
   glm::mat4 lightViewProj_{1};
   float shadowTexel_ = 1;  // metres
   // Where the eye is and looks, and the pixels a metre covers one metre ahead of it.

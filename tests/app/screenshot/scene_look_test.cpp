@@ -170,6 +170,75 @@ TEST_F(SceneLookTest, ACasterOutsideTheViewStillShadowsTheFloorInItAndIsNotDrawn
   EXPECT_LT(Luma(shaded->At(x, y)), Luma(plain->At(x, y)) - 30) << "no shadow of the board";
 }
 
+// A box large on screen reads the shadow map only where a caster's shadow can fall on it;
+// everywhere it must look as a surface that always reads it. The reference is a plane
+// laid on the box's top face (a plane is never drawn that way), and the casters stand
+// around the spot the camera looks at: balls, a limb, a post, a board, and a board over the
+// steep camera's head, whose shadow reaches from behind the camera into the
+// bottom of the view (its rectangle crosses the near plane).
+TEST_F(SceneLookTest, ALargeBoxShowsEveryShadowThatFallsOnIt) {
+  struct Case {
+    const char* name;
+    Vec3 face;    // centre of the top face
+    Vec3 euler;   // the surface's rotation; the casters turn with it
+    Vec3 origin;  // where the casters stand, in the surface's axes from the face's centre
+    Vec3 eye, at;
+  } cases[] = {
+      {"floor", {0, 0, 0}, {0, 0, 0}, {0, 0, 4}, {0, 5, -3}, {0, 0, 4}},
+      {"floor_low", {0, 0, 0}, {0, 0, 0}, {0, 0, 4}, {0, 0.8f, -2}, {0, 0.4f, 10}},
+      {"floor_steep", {0, 0, 0}, {0, 0, 0}, {0, 0, 4}, {0, 2, 0}, {0, 0, 3}},
+      {"wall", {0, 3, 7.5f}, {-90, 0, 0}, {1, 0, -1}, {0, 3, 0}, {0, 3, 8}},
+      {"tilted", {0, 0, 0}, {12, 0, 8}, {0, 0, 4}, {0, 5, -3}, {0, 0, 4}},
+  };
+  struct Caster {
+    MeshKind mesh;
+    Vec3 at, scale;
+  } casters[] = {
+      {MeshKind::Sphere, {1, 1.2f, -1}, {1.2f, 1.2f, 1.2f}}, {MeshKind::Sphere, {-1.5f, 0.6f, 1}, {0.8f, 0.8f, 0.8f}},
+      {MeshKind::Capsule, {0.5f, 0.8f, 2}, {0.4f, 0.8f, 0.4f}}, {MeshKind::Box, {2, 1, 0}, {0.5f, 2, 0.5f}},
+      {MeshKind::Box, {-2, 2.5f, -0.5f}, {1.5f, 0.2f, 1.5f}},         {MeshKind::Box, {0.5f, 3, -5.2f}, {2, 0.1f, 2.4f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Quat turn = FromEuler(c.euler);
+    std::vector<SceneObject*> made;
+    for (const Caster& k : casters) {
+      MeshRenderer* r = Box("caster", c.face + turn * (c.origin + k.at), k.scale, {0.8f, 0.3f, 0.2f, 1});
+      r->mesh = k.mesh;
+      r->transform().SetRotation(turn);
+      made.push_back(&r->object());
+    }
+    Aim(c.eye, c.at);
+    MeshRenderer* box = Box("box", c.face + turn * Vec3(0, -0.5f, 0), {40, 1, 40}, {0.6f, 0.62f, 0.66f, 1});
+    box->transform().SetRotation(turn);
+    box->pattern = MeshPattern::Grid;
+    box->patternScale = 2;
+    auto onBox = Shot(std::string("large_box_") + c.name + ".png");
+    world.Destroy(&box->object());
+    MeshRenderer* plane = Box("plane", c.face, {4, 1, 4}, {0.6f, 0.62f, 0.66f, 1});
+    plane->mesh = MeshKind::Plane;
+    plane->transform().SetRotation(turn);
+    plane->pattern = MeshPattern::Grid;
+    plane->patternScale = 2;
+    auto onPlane = Shot(std::string("large_box_") + c.name + "_plane.png");
+    ASSERT_TRUE(onBox->ok() && onPlane->ok()) << IMG_GetError();
+    // The two may differ only where the triangles' different diagonals round a shade.
+    int differing = 0, shadowed = 0;
+    const int lit = Luma(onPlane->At(onPlane->width() / 2, onPlane->height() - 2));
+    for (int y = 0; y < onPlane->height(); ++y)
+      for (int x = 0; x < onPlane->width(); ++x) {
+        const Pixel a = onBox->At(x, y), b = onPlane->At(x, y);
+        differing += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 3;
+        shadowed += Luma(b) < lit - 25;
+      }
+    EXPECT_LE(differing, 20) << "shadows cut or missing on the box";
+    EXPECT_GT(shadowed, 1000) << "the casters throw no shadow in the view: the case tests nothing";
+    world.Destroy(&plane->object());
+    for (SceneObject* o : made) world.Destroy(o);
+    world.Step(1.0 / 60);
+  }
+}
+
 // What lies behind the camera or beside the view is not drawn; what is in it is.
 TEST_F(SceneLookTest, OnlyRenderersInsideTheViewAreDrawn) {
   Aim({0, 0, 0}, {0, 0, 1});
