@@ -10,6 +10,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/shadow_view.h"
 
 namespace rd::gl {
 namespace {
@@ -565,6 +566,8 @@ namespace {
 // The light's orthographic depth range (metres along the light from its eye) and the
 // shader's depth bias in that range's units: a constant and a slope term (see Shadow).
 constexpr float kLightNear = 1, kLightFar = 140;
+// How far behind the ground's focus the light's eye stands.
+constexpr float kLightBack = 60;
 constexpr float kBias = 0.0015f, kSlopeBias = 0.003f;
 // How far from a texel the filter reads, in texels: its taps are 0.8 off the centre and
 // each blends the two texels around it, and a caster covers the texels whose centres it
@@ -805,14 +808,9 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
     float t = std::clamp(-view.eye.y / view.forward.y, 0.0f, 40.0f);
     focus = view.eye + view.forward * t;
   }
-  float R = look.shadowRadius;
-  // Snap the focus to shadow texels so shadows do not shimmer while the camera glides.
-  float texel = 2 * R / static_cast<float>(shadowSize_);
-  glm::mat4 lightView = glm::lookAt(focus - sun * 60.0f, focus, std::abs(sun.y) > 0.99f ? kForward : kUp);
-  glm::vec4 fl = lightView * glm::vec4(focus, 1);
-  glm::vec2 snap = glm::vec2(std::floor(fl.x / texel) * texel - fl.x, std::floor(fl.y / texel) * texel - fl.y);
-  lightView = glm::translate(glm::mat4(1), glm::vec3(snap, 0)) * lightView;
-  lightViewProj_ = glm::ortho(-R, R, -R, R, kLightNear, kLightFar) * lightView;
+  const float R = look.shadowRadius;
+  const float texel = 2 * R / static_cast<float>(shadowSize_);
+  lightViewProj_ = ShadowViewProj(sun, focus, R, shadowSize_, kLightBack, kLightNear, kLightFar);
   viewPlanes_ = FrustumPlanes(view.viewProj);
   lightPlanes_ = FrustumPlanes(lightViewProj_);
 
