@@ -1,44 +1,23 @@
 // What a frame of play does often must not reach the heap: a search of the scene with a
 // lambda of any size, and a burst of tweens (a kill's loot flying to the player) in a fresh
-// world. This binary counts operator new while a counter lives.
+// world.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/core/world.h"
 #include "platform/tween/tween_system.h"
-
-namespace {
-size_t g_allocations = 0;
-int g_counting = 0;
-
-void* Allocate(std::size_t n) {
-  if (g_counting > 0) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace rd {
 namespace {
 
 template <class F>
 size_t AllocationsOf(F&& f) {
-  const size_t before = g_allocations;
-  ++g_counting;
+  const test::AllocationCounter counter;
   f();
-  --g_counting;
-  return g_allocations - before;
+  return counter.count();
 }
 
 struct Marker : Behaviour {};

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/render/mesh_renderer.h"
-#include "tests/platform/render/allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 namespace rd {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/random/random.h"
-#include "tests/platform/render/allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 namespace rd {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Counts the heap allocations made through operator new while an AllocationCounter lives
-// (the test binary replaces the global operator new; allocation_counter.cpp).
+// (a test binary that has allocation_counter.cpp among its sources replaces the global
+// operator new with a counting one).
 
 #include <cstddef>
 
