@@ -17,6 +17,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/time/clock.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/joystick.h"
@@ -157,12 +158,15 @@ TEST_F(FrontEndInputTest, EscapeQuitsAndAnUnfocusedWindowStopsTheClock) {
   Window(SDL_WINDOWEVENT_FOCUS_GAINED);
   front->PollEvents();
   EXPECT_TRUE(front->paused());  // still minimised
+  // Minimised for longer than the longest step the clock gives: a pause counted as a step
+  // would show as that longest step, far above what a loaded machine adds between two calls.
+  SDL_Delay(static_cast<Uint32>(Clock::kMaxRealStep * 1000) + 100);
   Window(SDL_WINDOWEVENT_RESTORED);
   front->PollEvents();
   EXPECT_FALSE(front->paused());
   // The time spent paused is not a step.
   double step = front->NextStep(-1, 0);
-  EXPECT_LT(step, 0.015);
+  EXPECT_LT(step, Clock::kMaxRealStep / 2);
 
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
