@@ -2,35 +2,18 @@
 // --bot) and reads its lines from the console: every level is won, none is stuck.
 'use strict';
 const assert = require('assert');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const { serve, launch, phonePage, collectConsole, waitForLine } = require('./browser.js');
+const { runPageTest, waitForLine } = require('./browser.js');
 
-async function main(dir) {
-  const server = await serve(dir);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ragdash-web-'));
-  const browser = await launch(profile);
-  try {
-    const page = await phonePage(browser);
-    const lines = [];
-    collectConsole(page, lines);
-    const started = Date.now();
-    await page.goto(server.url + '?bot=1&levels=9');
-    const last = await waitForLine(lines, /^\[BOT\] (won \d+ of|stuck)/, 600000);
-    const bot = lines.filter((l) => l.startsWith('[BOT]'));
-    console.log(bot.join('\n'));
-    console.log(`bot_levels: ${((Date.now() - started) / 1000).toFixed(1)} s in the page`);
-    assert.match(last, /^\[BOT\] won 9 of 9 levels/);
-    const won = bot.filter((l) => / won stage /.test(l)).map((l) => +/level (\d+)/.exec(l)[1]);
-    assert.deepStrictEqual(won.sort((a, b) => a - b), [1, 2, 3, 4, 5, 6, 7, 8, 9], 'each level won once');
-    assert.ok(!lines.some((l) => l.startsWith('PAGE ERROR')), lines.filter((l) => l.startsWith('PAGE ERROR')).join('\n'));
-    console.log('bot_levels: passed');
-  } finally {
-    await browser.close();
-    await server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-}
-
-main(path.resolve(process.argv[2] || 'build/web')).catch((e) => { console.error(e); process.exit(1); });
+runPageTest(async ({ page, lines, server }) => {
+  const started = Date.now();
+  await page.goto(server.url + '?bot=1&levels=9');
+  const last = await waitForLine(lines, /^\[BOT\] (won \d+ of|stuck)/, 600000);
+  const bot = lines.filter((l) => l.startsWith('[BOT]'));
+  console.log(bot.join('\n'));
+  console.log(`bot_levels: ${((Date.now() - started) / 1000).toFixed(1)} s in the page`);
+  assert.match(last, /^\[BOT\] won 9 of 9 levels/);
+  const won = bot.filter((l) => / won stage /.test(l)).map((l) => +/level (\d+)/.exec(l)[1]);
+  assert.deepStrictEqual(won.sort((a, b) => a - b), [1, 2, 3, 4, 5, 6, 7, 8, 9], 'each level won once');
+  assert.ok(!lines.some((l) => l.startsWith('PAGE ERROR')), lines.filter((l) => l.startsWith('PAGE ERROR')).join('\n'));
+  console.log('bot_levels: passed');
+});

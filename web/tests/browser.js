@@ -3,6 +3,7 @@
 'use strict';
 const http = require('http');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
@@ -65,3 +66,27 @@ async function waitForLine(lines, pattern, timeoutMs) {
   }
 }
 module.exports.waitForLine = waitForLine;
+
+// Runs `test({ page, lines, server, dir })` on a phone page of a fresh browser profile, the
+// page's console collected into `lines`, against the build in `dir` (the script's argument,
+// build/web by default); everything is closed and removed afterwards, and a failure ends the
+// process with exit code 1.
+function runPageTest(test) {
+  const dir = path.resolve(process.argv[2] || 'build/web');
+  (async () => {
+    const server = await serve(dir);
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ragdash-web-'));
+    const browser = await launch(profile);
+    try {
+      const page = await phonePage(browser);
+      const lines = [];
+      collectConsole(page, lines);
+      await test({ page, lines, server, dir });
+    } finally {
+      await browser.close();
+      await server.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  })().catch((e) => { console.error(e); process.exit(1); });
+}
+module.exports.runPageTest = runPageTest;
