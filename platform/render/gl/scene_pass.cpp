@@ -516,35 +516,28 @@ int ScenePass::ShadingOf(const MeshRenderer& r) {
   return std::clamp(static_cast<int>(r.pattern), 0, kPatterns - 1);
 }
 
+void ScenePass::DrawBatch(size_t key, int kind, Counters& c) {
+  const auto& list = batches_[key];
+  if (list.empty()) return;
+  const PrimitiveBuffers& b = primitives_[static_cast<size_t>(kind)];
+  glBindVertexArray(b.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  SetInstanceAttributes(batchOffset_[key]);
+  glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
+  ++c.drawCalls;
+}
+
 void ScenePass::DrawBatches(int shading, bool transparent, Counters& c) {
   // Boxes last: the floor and the walls are boxes, and what stands on them is then already
   // in the depth buffer to hide the floor's pixels under it.
   for (int i = 0; i < kMeshes; ++i) {
     const int kind = kMeshes - 1 - i;
-    const size_t key = static_cast<size_t>(Key(kind, shading, transparent));
-    const auto& list = batches_[key];
-    if (list.empty()) continue;
-    const PrimitiveBuffers& b = primitives_[static_cast<size_t>(kind)];
-    glBindVertexArray(b.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    SetInstanceAttributes(batchOffset_[key]);
-    glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
-    ++c.drawCalls;
+    DrawBatch(static_cast<size_t>(Key(kind, shading, transparent)), kind, c);
   }
 }
 
 void ScenePass::DrawShadowBatches(Counters& c) {
-  for (int kind = 0; kind < kMeshes; ++kind) {
-    const size_t key = static_cast<size_t>(ShadowKey(kind));
-    const auto& list = batches_[key];
-    if (list.empty()) continue;
-    const PrimitiveBuffers& b = primitives_[static_cast<size_t>(kind)];
-    glBindVertexArray(b.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    SetInstanceAttributes(batchOffset_[key]);
-    glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
-    ++c.drawCalls;
-  }
+  for (int kind = 0; kind < kMeshes; ++kind) DrawBatch(static_cast<size_t>(ShadowKey(kind)), kind, c);
 }
 
 void ScenePass::DrawCustom(bool shadowPass, int shading, bool transparent, Counters& c) {

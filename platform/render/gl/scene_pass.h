@@ -84,6 +84,8 @@ class ScenePass {
 
   void Collect(World& world, Counters& c);
   void UploadInstances();
+  // One instanced draw of the batch at `key`, of primitive `kind`; nothing for an empty one.
+  void DrawBatch(size_t key, int kind, Counters& c);
   void DrawBatches(int shading, bool transparent, Counters& c);
   void DrawShadowBatches(Counters& c);
   void DrawCustom(bool shadowPass, int shading, bool transparent, Counters& c);
