@@ -69,25 +69,6 @@ bool InCorner(const Rect& r, Vec2 p, float radius) {
 
 class HudShotTest : public test::ShippedGameShot {
  public:
-  // A person's tap at a point of the game's screen (pixels, origin bottom-left): SDL mouse
-  // events, pressed in one frame and released in the next.
-  void Click(Vec2 screen) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
-    const Vec2 n = world.Service<Input>().ScreenToNormalized(screen);
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = static_cast<int>(n.x * static_cast<float>(w));
-    e.button.y = static_cast<int>((1 - n.y) * static_cast<float>(h));
-    SDL_PushEvent(&e);
-    Frames(1);
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
-    Frames(1);
-  }
   Vec2 Screen() { return world.Service<Input>().screenSize(); }
   Rect RectOf(const SceneObject& o) { return o.GetComponent<RectTransform>()->ScreenRect(Screen()); }
   GameState* State() {

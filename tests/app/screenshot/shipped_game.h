@@ -3,6 +3,7 @@
 // needed), in a fresh data folder of its own, for tests that look at what it draws. The PNGs
 // stay in the build folder for a person to look at.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "app/types.h"
 #include "platform/core/paths.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/random/random.h"
 #include "platform/scene/scene_manager.h"
 
@@ -57,6 +59,25 @@ class ShippedGameShot : public ::testing::Test {
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
+  }
+  // A person's tap at a point of the game's screen (pixels, origin bottom-left): SDL mouse
+  // events, pressed in one frame and released in the next.
+  void Click(Vec2 screen) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
+    const Vec2 n = world.Service<Input>().ScreenToNormalized(screen);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = static_cast<int>(n.x * static_cast<float>(w));
+    e.button.y = static_cast<int>((1 - n.y) * static_cast<float>(h));
+    SDL_PushEvent(&e);
+    Frames(1);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    Frames(1);
   }
   // The bot wins the level the game is on, and the win panel is given time to pop up and
   // stand; false when the bot did not win.
