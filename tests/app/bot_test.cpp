@@ -25,6 +25,7 @@
 #include "player/health.h"
 #include "player/sling_behaviour.h"
 #include "tests/platform/physics/physics_fixture.h"
+#include "tests/app/level_one_content.h"
 
 namespace rd::app {
 namespace {
@@ -52,30 +53,12 @@ class PlayerStrike : public Behaviour {
   }
 };
 
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class BotTest : public testing::Test {
  protected:
   BotTest() {
     root = fs::temp_directory_path() / ("rd-bot-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "data");
-    const char* shipped = std::getenv("RAGDASH_CONTENT");
-    EXPECT_NE(shipped, nullptr) << "RAGDASH_CONTENT names the content folder";
-    fs::copy(shipped ? shipped : "content", root / "content", fs::copy_options::recursive);
     // One level: the first of the shipped ones, with the strike added.
-    auto level = nlohmann::ordered_json::parse(Read(root / "content/scenes/level_1.json"));
-    level["objects"].push_back({{"name", "Strike"}, {"components", {{{"type", "PlayerStrike"}}}}});
-    std::ofstream(root / "content/scenes/level_1.json") << level.dump();
-    std::ofstream(root / "content/build.json") << R"({"scenes": ["scenes/main.json", "scenes/level_1.json"]})";
-    auto save = nlohmann::ordered_json::parse(Read(root / "content/assets/SaveData.json"));
-    save["fields"]["saveDataWrapper"]["levelsData"]["LevelInfos"] = {{{"levelSceneIndex", 1}}};
-    std::ofstream(root / "content/assets/SaveData.json") << save.dump();
+    test::WriteLevelOneContent(root, "Strike", "PlayerStrike", 1);
     TypeRegistry::Global().Register<PlayerStrike>("PlayerStrike");
   }
   ~BotTest() override { fs::remove_all(root); }
@@ -99,7 +82,7 @@ class BotTest : public testing::Test {
 
   std::vector<std::string> Events() const {
     std::vector<std::string> out;
-    std::istringstream in(Read(root / "data/analytics.jsonl"));
+    std::istringstream in(test::ReadFile(root / "data/analytics.jsonl"));
     for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line)["event"]);
     return out;
   }
@@ -152,7 +135,7 @@ class LaunchWatch : public Behaviour {
 class SlingBotTest : public BotTest {
  protected:
   SlingBotTest() {
-    auto level = nlohmann::ordered_json::parse(Read(root / "content/scenes/level_9.json"));
+    auto level = nlohmann::ordered_json::parse(test::ReadFile(root / "content/scenes/level_9.json"));
     level["objects"].push_back({{"name", "Watch"}, {"components", {{{"type", "LaunchWatch"}}}}});
     std::ofstream(root / "content/scenes/level_9.json") << level.dump();
     std::ofstream(root / "content/build.json") << R"({"scenes": ["scenes/main.json", "scenes/level_9.json"]})";

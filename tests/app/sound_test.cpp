@@ -30,18 +30,12 @@
 #include "platform/core/world.h"
 #include "player/dash_player_provider.h"
 #include "player/health.h"
+#include "tests/app/level_one_content.h"
 
 namespace rd::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Every "clip" of a sound component below `node`.
 void CollectClips(const nlohmann::json& node, std::set<std::string>& out) {
@@ -65,7 +59,7 @@ TEST(ShippedSoundsTest, EveryShippedClipIsPlayedBySomeComponentOfTheContent) {
   std::set<std::string> used;
   for (const char* folder : {"scenes", "templates"})
     for (const auto& entry : fs::recursive_directory_iterator(content / folder))
-      if (entry.path().extension() == ".json") CollectClips(nlohmann::json::parse(Read(entry.path())), used);
+      if (entry.path().extension() == ".json") CollectClips(nlohmann::json::parse(test::ReadFile(entry.path())), used);
   std::set<std::string> clips;
   for (const auto& entry : fs::directory_iterator(content / "audio")) clips.insert(entry.path().stem().string());
   ASSERT_GE(clips.size(), 10u);
@@ -156,18 +150,9 @@ class GameSoundsRoadTest : public testing::Test {
  protected:
   GameSoundsRoadTest() {
     root = fs::temp_directory_path() / ("rd-sound-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "data");
-    const char* shipped = std::getenv("RAGDASH_CONTENT");
-    EXPECT_NE(shipped, nullptr) << "RAGDASH_CONTENT names the content folder";
-    fs::copy(shipped ? shipped : "content", root / "content", fs::copy_options::recursive);
-    auto level = nlohmann::ordered_json::parse(Read(root / "content/scenes/level_1.json"));
-    level["objects"].push_back({{"name", "SoundWatch"}, {"components", {{{"type", "SoundWatch"}}}}});
-    std::ofstream(root / "content/scenes/level_1.json") << level.dump();
-    std::ofstream(root / "content/build.json") << R"({"scenes": ["scenes/main.json", "scenes/level_1.json"]})";
-    auto save = nlohmann::ordered_json::parse(Read(root / "content/assets/SaveData.json"));
-    // The level twice: the run goes on past the first win panel.
-    save["fields"]["saveDataWrapper"]["levelsData"]["LevelInfos"] = {{{"levelSceneIndex", 1}}, {{"levelSceneIndex", 1}}};
+    // The level twice, in order: the run goes on past the first win panel.
+    test::WriteLevelOneContent(root, "SoundWatch", "SoundWatch", 2);
+    auto save = nlohmann::ordered_json::parse(test::ReadFile(root / "content/assets/SaveData.json"));
     save["fields"]["saveDataWrapper"]["levelsData"]["needShuffle"] = false;
     std::ofstream(root / "content/assets/SaveData.json") << save.dump();
     TypeRegistry::Global().Register<SoundWatch>("SoundWatch");
@@ -189,7 +174,7 @@ class GameSoundsRoadTest : public testing::Test {
     options.seed = 1;
     return app::Run(options);
   }
-  nlohmann::json Saved() const { return nlohmann::json::parse(Read(root / "data/save_data.json")); }
+  nlohmann::json Saved() const { return nlohmann::json::parse(test::ReadFile(root / "data/save_data.json")); }
 
   int RunBot() {
     Options options;
