@@ -86,6 +86,14 @@ void Rigidbody::set_collisionDetectionMode(CollisionDetectionMode m) {
   if (BodyRec* b = Built(rec_, physics_)) physics_->impl().ApplyBodySettings(b);
 }
 
+void Rigidbody::set_rollingFriction(float r) {
+  r = std::max(r, 0.f);
+  if (rollingFriction_ == r) return;
+  rollingFriction_ = r;
+  // A body waiting to be built takes it then; a kinematic one takes it when it turns dynamic.
+  if (rec_ && rec_->bt && !rec_->kinematic) rec_->bt->setRollingFriction(r);
+}
+
 Vec3 Rigidbody::position() const {
   if (BodyRec* b = Built(rec_, physics_); b && !b->kinematic) return physics_->impl().PivotPose(b).position;
   return transform().position();

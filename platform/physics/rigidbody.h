@@ -57,6 +57,12 @@ class Rigidbody final : public Behaviour {
   void set_isKinematic(bool v);
   CollisionDetectionMode collisionDetectionMode() const { return ccd_; }
   void set_collisionDetectionMode(CollisionDetectionMode m);
+  // How hard a dynamic body is to roll over what it touches: the torque that resists rolling
+  // is this share of the contact's push, times the friction of the other side (0 = rolls
+  // freely, like a hard ball). Soft round things, a limb lying on the floor, stop rolling
+  // with a little of it. Code only, not scene data.
+  float rollingFriction() const { return rollingFriction_; }
+  void set_rollingFriction(float r);
 
   // World pose of the body's object. For a kinematic body that is its transform; for a
   // dynamic one the simulated pose.
@@ -132,6 +138,7 @@ class Rigidbody final : public Behaviour {
   bool useGravity_ = true;
   bool isKinematic_ = false;
   CollisionDetectionMode ccd_ = CollisionDetectionMode::Discrete;
+  float rollingFriction_ = 0;
   // Held while the body is out of the physics world, handed to it when it enters.
   Vec3 velocity_{0};
   Vec3 angularVelocity_{0};

@@ -18,6 +18,19 @@ namespace {
 // Share of the remaining pose error a fully weighted muscle removes per physics step; lower
 // is softer and steadier.
 constexpr float kPoseGain = 0.3f;
+
+// A limb is soft and jointed, not a hard cylinder: lying on the floor, a bare capsule or ball
+// would roll back and forth between its joint limits for seconds, too slowly to stop Bullet's
+// damping from letting it, too far to count as lying still. A little rolling resistance stops
+// it where it lands; a limb in the air feels none.
+constexpr float kLimbRollingFriction = 0.02f;
+
+// What every muscle is given, alive or dead.
+void MakeMuscle(Rigidbody& body) {
+  body.continuingStaticContacts = false;
+  const SceneObject& o = body.object();
+  if (o.GetComponent<CapsuleCollider>() || o.GetComponent<SphereCollider>()) body.set_rollingFriction(kLimbRollingFriction);
+}
 }  // namespace
 
 Puppet::Puppet() : OnMuscleCollision(*this, "OnMuscleCollision") {}
@@ -35,7 +48,7 @@ int Puppet::AddMuscle(std::string name, Rigidbody& body, Joint* joint, int paren
   muscles_.push_back(std::move(m));
   const int index = static_cast<int>(muscles_.size()) - 1;
   if (isAlive()) body.set_isKinematic(true);
-  body.continuingStaticContacts = false;
+  MakeMuscle(body);
   if (isActiveAndEnabled()) {
     if (listening_) Listen(index);
     if (isAlive() || !settings_.enableInternalCollisions) IgnoreInternal(true, index);
@@ -48,7 +61,7 @@ void Puppet::OnActivate() {
     Rigidbody* rb = m.rigidbody.get();
     if (!rb) continue;
     if (isAlive()) rb->set_isKinematic(true);
-    rb->continuingStaticContacts = false;
+    MakeMuscle(*rb);
   }
   listening_ = false;
   SyncListening();

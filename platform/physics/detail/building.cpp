@@ -321,6 +321,16 @@ void Impl::ApplyBodySettings(BodyRec* b) {
   // ragdoll at rest keeps a faint tremble at its joint limits and may stay awake.
   bt.setSleepingThresholds(0.2f, 0.5f);
   bt.setFriction(kFriction);
+  bt.setRollingFriction(b->kinematic ? 0 : rb.rollingFriction_);
+  // A capsule rolls about its own axis only: one standing on its round end tips over freely,
+  // as it would without rolling friction.
+  if (const btCollisionShape* shape = bt.getCollisionShape(); shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+    btVector3 along(0, 0, 0);
+    along[static_cast<const btCapsuleShape*>(shape)->getUpAxis()] = 1;
+    bt.setAnisotropicFriction(along, btCollisionObject::CF_ANISOTROPIC_ROLLING_FRICTION);
+  } else {
+    bt.setAnisotropicFriction(btVector3(1, 1, 1), btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED);
+  }
   if (!b->kinematic && rb.ccd_ == CollisionDetectionMode::Continuous && b->halfMinExtent > 0) {
     bt.setCcdMotionThreshold(b->halfMinExtent);
     bt.setCcdSweptSphereRadius(0.9f * b->halfMinExtent);

@@ -32,6 +32,7 @@ class Solver final : public btSequentialImpulseConstraintSolver {
     m_tmpSolverContactConstraintPool.reserve(2048);
     m_tmpSolverNonContactConstraintPool.reserve(1024);
     m_tmpSolverContactFrictionConstraintPool.reserve(4096);
+    m_tmpSolverContactRollingFrictionConstraintPool.reserve(2048);  // limbs lying on the floor
     m_orderTmpConstraintPool.reserve(2048);
     m_orderNonContactConstraintPool.reserve(1024);
     m_orderFrictionConstraintPool.reserve(4096);

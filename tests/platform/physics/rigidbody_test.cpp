@@ -223,6 +223,57 @@ TEST_F(PhysicsTest, SwitchingKinematicHandsTheBodyToPhysicsAndBack) {
   EXPECT_NEAR(ball->transform().position().y, dropped, 1e-5f);
 }
 
+// Rolling friction brakes a body rolling over the floor; a capsule feels it about its own
+// axis only, so one balanced on its round end still tips over. Given before the body is first
+// built, or to a body already in the world.
+TEST_F(PhysicsTest, RollingFrictionStopsRollingButNotTipping) {
+  struct Case {
+    const char* name;
+    bool capsule;
+    CapsuleDirection direction;
+    Vec3 at;
+    Quat tilt;
+    Vec3 push;
+    bool late;  // given once the body takes part
+  };
+  const Quat level{1, 0, 0, 0};
+  const Case cases[] = {
+      {"ball rolling", false, CapsuleDirection::Y, {0, 0.25f, 0}, level, {3, 0, 0}, false},
+      {"capsule rolling about its axis", true, CapsuleDirection::X, {0, 0.2f, 4}, level, {0, 0, 3}, true},
+      {"capsule standing on its end", true, CapsuleDirection::Y, {0, 0.7f, 8}, glm::angleAxis(0.1f, kForward),
+       {0, 0, 0}, false},
+  };
+  Floor();
+  for (const Case& c : cases)
+    for (const float resistance : {0.f, 0.1f}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", rolling friction " << resistance);
+      SceneObject* o = Object(c.name, c.at + Vec3(resistance > 0 ? 10 : -10, 0, 0));
+      o->transform().SetLocalRotation(c.tilt);
+      if (c.capsule) {
+        auto* cap = o->AddComponent<CapsuleCollider>();
+        cap->set_radius(0.2f);
+        cap->set_height(1);
+        cap->set_direction(c.direction);
+      } else {
+        AddSphere(o, 0.25f);
+      }
+      Rigidbody* body = AddBody(o, false);
+      if (!c.late) body->set_rollingFriction(resistance);
+      Frames(1);
+      if (c.late) body->set_rollingFriction(resistance);
+      body->set_velocity(c.push);
+      Frames(150);
+      if (c.push == Vec3(0)) {
+        const Vec3 axis = o->transform().rotation() * kUp;
+        EXPECT_LT(std::abs(axis.y), 0.5f) << "it tipped over";
+      } else if (resistance > 0) {
+        EXPECT_LT(glm::length(body->velocity()), 0.05f) << "stopped";
+      } else {
+        EXPECT_GT(glm::length(body->velocity()), 1) << "still rolling";
+      }
+    }
+}
+
 // ---------------------------------------------------------------- explosions
 
 struct BlastCase {

@@ -222,6 +222,49 @@ TEST_F(PuppetTest, ARigTurnedLimpBodyByBodySleepsAtRest) {
   for (size_t i = 0; i < rig.bodies.size(); ++i) EXPECT_TRUE(rig.bodies[i]->IsSleeping()) << rig.parts[i]->name();
 }
 
+// A limp rig knocked down lies still about half a second after it lands and then sleeps: its
+// round limbs do not roll to and fro between their joint limits for seconds (a dead body
+// creeping on the floor), whichever way the blow threw it.
+TEST_F(PuppetTest, AKnockedDownRigSleepsSoonAfterItLands) {
+  struct Blow {
+    const char* name;
+    Vec3 from;  // the blast's centre, relative to the feet
+    float strength;
+  };
+  const Blow blows[] = {
+      {"hard, left", {-0.3f, 1, 0.5f}, 10}, {"hard, middle", {0, 1, 0.5f}, 10}, {"hard, right", {0.3f, 1, 0.5f}, 10},
+      {"soft, left", {-0.3f, 1.2f, 0.5f}, 6}, {"soft, middle", {0, 1.2f, 0.5f}, 6}, {"soft, right", {0.3f, 1.2f, 0.5f}, 6},
+  };
+  Floor()->set_size({100, 1, 40});
+  float x = -42;
+  for (const Blow& blow : blows) {
+    SCOPED_TRACE(blow.name);
+    const Vec3 feet{x += 12, 0, 0};
+    HumanoidRig rig = Build(feet);
+    Frames(2);
+    // As the game kills: every muscle turned dynamic, then blasted away.
+    for (Rigidbody* b : rig.bodies) b->set_isKinematic(false);
+    for (Rigidbody* b : rig.bodies) b->AddExplosionForce(blow.strength, feet + blow.from, 2, 0.4f, ForceMode::VelocityChange);
+    int landed = -1;
+    int asleep = -1;
+    for (int step = 0; step < 500 && asleep < 0; ++step) {
+      Frames(1);
+      bool slow = true, low = false, sleeping = true;
+      for (Rigidbody* b : rig.bodies) {
+        slow = slow && glm::length(b->velocity()) < 0.3f;
+        low = low || b->worldCenterOfMass().y < 0.15f;
+        sleeping = sleeping && b->IsSleeping();
+      }
+      if (!(slow && low)) landed = -1;
+      else if (landed < 0) landed = step;
+      if (sleeping) asleep = step;
+    }
+    ASSERT_GE(asleep, 0) << "never slept";
+    ASSERT_GE(landed, 0);
+    EXPECT_LE(asleep - landed, 50) << "lay creeping " << (asleep - landed) * kFrame << " s after landing";
+  }
+}
+
 // A fully weighted dead puppet holds the pose it died in while it topples; a limp one, or
 // one whose weight has faded, folds up.
 struct WeightCase {
