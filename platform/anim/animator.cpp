@@ -1,6 +1,7 @@
 #include "platform/anim/animator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/anim/detail/compiled_graph.h"
@@ -11,6 +12,30 @@
 namespace rd {
 
 using anim_detail::When;
+
+namespace {
+// Rigs built from one template share their rest turns, and rigs that entered a state together
+// are posed alike frame after frame (a level's enemies breathe in step), so the turn worked out
+// for a bone of one rig is kept for the next rig that asks with the same bits. Exact bits, not
+// float equality: -0 and +0 may turn out differently.
+Quat TurnFor(size_t bone, const Quat& rest, const Vec3& euler) {
+  struct Kept {
+    bool known = false;
+    Quat rest;
+    Vec3 euler;
+    Quat turned;
+  };
+  thread_local std::array<Kept, kBoneCount> kept;
+  Kept& k = kept[bone];
+  if (!k.known || std::memcmp(&k.rest, &rest, sizeof rest) != 0 || std::memcmp(&k.euler, &euler, sizeof euler) != 0) {
+    k.known = true;
+    k.rest = rest;
+    k.euler = euler;
+    k.turned = glm::normalize(rest * FromEuler(euler));
+  }
+  return k.turned;
+}
+}  // namespace
 
 Animator::Animator() = default;
 Animator::~Animator() = default;
@@ -180,7 +205,7 @@ void Animator::Apply(const Pose& p) {
     const BonePose& bp = p.bones[i];
     if (!r.turnKnown || bp.euler != r.euler) {
       r.euler = bp.euler;
-      r.turned = glm::normalize(r.rotation * FromEuler(bp.euler));
+      r.turned = TurnFor(i, r.rotation, bp.euler);
       r.turnKnown = true;
     }
     // Written every frame, also when unchanged: whatever else moved the bone meanwhile is

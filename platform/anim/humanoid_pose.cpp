@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace rd {
 namespace {
@@ -96,7 +97,8 @@ std::string_view PoseKindName(PoseKind kind) {
   return "?";
 }
 
-Pose EvaluatePose(PoseKind kind, float time) {
+namespace {
+Pose Evaluated(PoseKind kind, float time) {
   switch (kind) {
     case PoseKind::Rest:
       return Pose{};
@@ -112,6 +114,26 @@ Pose EvaluatePose(PoseKind kind, float time) {
       return Tap(time);
   }
   return Pose{};
+}
+}  // namespace
+
+Pose EvaluatePose(PoseKind kind, float time) {
+  // Rigs that entered their state together ask for the same pose one after another each
+  // frame; the last answer is kept (the time by its exact bits).
+  struct Kept {
+    bool known = false;
+    PoseKind kind = PoseKind::Rest;
+    float time = 0;
+    Pose pose;
+  };
+  thread_local Kept kept;
+  if (!kept.known || kept.kind != kind || std::memcmp(&kept.time, &time, sizeof time) != 0) {
+    kept.known = true;
+    kept.kind = kind;
+    kept.time = time;
+    kept.pose = Evaluated(kind, time);
+  }
+  return kept.pose;
 }
 
 }  // namespace rd

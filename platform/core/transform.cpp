@@ -64,11 +64,26 @@ Transform::~Transform() {
 
 void Transform::Moved() {
   if (moved_) return;
-  moved_ = true;
-  for (TransformWatch* w = watches_; w; w = w->next_) w->Queue();
-  for (Transform* c = firstChild_; c; c = c->nextSibling_) {
-    if (c->nextSibling_) __builtin_prefetch(c->nextSibling_);
-    c->Moved();
+  // Depth first, parents before children, children in list order (the order the watches are
+  // queued in, which the physics sync follows), without recursion: the way back up is the
+  // parent link. Marked transforms are stepped over, and so is everything below them.
+  const auto unmarked = [](Transform* t) {
+    while (t && t->moved_) t = t->nextSibling_;
+    if (t && t->nextSibling_) __builtin_prefetch(t->nextSibling_);
+    return t;
+  };
+  Transform* t = this;
+  for (;;) {
+    t->moved_ = true;
+    for (TransformWatch* w = t->watches_; w; w = w->next_) w->Queue();
+    if (Transform* down = unmarked(t->firstChild_)) {
+      t = down;
+      continue;
+    }
+    Transform* next = nullptr;
+    while (t != this && !(next = unmarked(t->nextSibling_))) t = t->up_;
+    if (!next) return;
+    t = next;
   }
 }
 

@@ -65,17 +65,17 @@ class Transform final : public Component {
   void SetLocalPosition(const Vec3& p) {
     if (p == position_) return;
     position_ = p;
-    Moved();
+    if (!moved_) Moved();
   }
   void SetLocalRotation(const Quat& q) {
     if (q == rotation_) return;
     rotation_ = q;
-    Moved();
+    if (!moved_) Moved();
   }
   void SetLocalScale(const Vec3& s) {
     if (s == scale_) return;
     scale_ = s;
-    Moved();
+    if (!moved_) Moved();
   }
 
   Transform* parent() const { return up_; }

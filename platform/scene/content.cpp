@@ -18,7 +18,7 @@ using scene_detail::Fail;
 using scene_detail::Kind;
 using scene_detail::ParseContent;
 
-Content::Content(World& world) : world_(world) {}
+Content::Content(World& world) : world_(world), parsed_(std::make_unique<scene_detail::ParsedFiles>()) {}
 Content::~Content() = default;
 
 const std::string& Content::folder() {
@@ -111,7 +111,8 @@ std::unique_ptr<LoadedScene> Content::LoadScene(int buildIndex) { return LoadSce
 
 std::unique_ptr<LoadedScene> Content::LoadSceneFile(const std::string& rel) {
   const std::string file = folder() + "/" + rel;
-  const Document doc = ParseContent(file, ReadFile(rel));
+  const std::shared_ptr<const Document> parsed = parsed_->Parse(rel, file, ReadFile(rel));
+  const Document& doc = *parsed;
   auto scene = std::make_unique<LoadedScene>();
   scene->file = file;
   scene->name = rel;

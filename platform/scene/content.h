@@ -39,6 +39,9 @@
 namespace rd {
 
 class World;
+namespace scene_detail {
+class ParsedFiles;
+}
 
 // A scene file turned into detached objects, ready to be added to a world.
 struct LoadedScene {
@@ -83,6 +86,8 @@ class Content {
 
   // Reads a whole file below the folder; throws ContentError naming it.
   std::string ReadFile(const std::string& relativePath);
+  // The scene and template files parsed so far (internal to the scene reader).
+  scene_detail::ParsedFiles& parsedFiles() { return *parsed_; }
 
  private:
   void LoadBuildList();
@@ -92,6 +97,7 @@ class Content {
   std::vector<std::string> scenes_;
   std::vector<std::optional<std::string>> names_;  // read when first asked
   std::map<std::string, std::unique_ptr<Asset>> assets_;
+  std::unique_ptr<scene_detail::ParsedFiles> parsed_;
 };
 
 }  // namespace rd

@@ -47,6 +47,14 @@ Document ParseContent(const std::string& file, const std::string& text) {
   return doc;
 }
 
+std::shared_ptr<const Document> ParsedFiles::Parse(const std::string& relative, const std::string& file,
+                                                   std::string text) {
+  if (auto it = kept_.find(relative); it != kept_.end() && it->second.text == text) return it->second.doc;
+  auto doc = std::make_shared<const Document>(ParseContent(file, text));
+  kept_[relative] = Kept{std::move(text), doc};
+  return doc;
+}
+
 namespace {
 
 // Objects below objects, counted across instances: the world walks hierarchies recursively,
@@ -331,7 +339,7 @@ class SceneReader {
   }
 
   const Document& TemplateDocument(const std::string& name, Scope& outer, const std::string& at, Scope& inner) {
-    if (auto it = docs_.find(name); it != docs_.end()) return it->second;
+    if (auto it = docs_.find(name); it != docs_.end()) return *it->second;
     const std::string rel = "templates/" + name + ".json";
     std::string text;
     try {
@@ -339,19 +347,20 @@ class SceneReader {
     } catch (const ContentError& e) {
       outer.Fail(at, "no template \"" + name + "\": " + e.what());
     }
-    Document doc;
+    std::shared_ptr<const Document> parsed;
     try {
-      doc = ParseContent(inner.file, text);
+      parsed = content_.parsedFiles().Parse(rel, inner.file, std::move(text));
     } catch (const ContentError& e) {
       throw ContentError(inner.prefix + e.what());
     }
+    const Document& doc = *parsed;
     if (!doc.is_object()) inner.Fail("", "expected a template {\"object\": OBJECT, \"templates\": [...]}, got " + Kind(doc));
     static const char* const kKeys[] = {"object", "templates"};
     CheckKeys(doc, kKeys, "a template file", inner.Failer(), "");
     if (!doc.contains("object")) inner.Fail("", "a template file needs an \"object\"");
     if (auto it = doc.find("templates"); it != doc.end() && !it->is_array())
       inner.Fail("/templates", "expected an array of objects, got " + Kind(*it));
-    return docs_.emplace(name, std::move(doc)).first->second;
+    return *docs_.emplace(name, std::move(parsed)).first->second;
   }
 
   void Register(const std::string& id, Object* o, const std::string& path, Scope& scope) {
@@ -415,7 +424,7 @@ class SceneReader {
   Scope* scene_ = nullptr;
   std::deque<std::unique_ptr<Scope>> scopes_;
   std::vector<Pending> pending_;
-  std::map<std::string, Document> docs_;                 // template files read during this load
+  std::map<std::string, std::shared_ptr<const Document>> docs_;  // template files read during this load
   std::map<std::string, SceneObject*> template_roots_;  // "template:NAME" targets
   std::string nested_error_;
   std::size_t items_ = 0;  // objects, components and overrides made so far

@@ -7,6 +7,7 @@
 // instance's references stay inside its own copy. An override and an instance's appended
 // children are written in the outer file and resolve there.
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,24 @@ void ReadScene(Content& content, const std::string& file, const json::Document& 
 
 // Parses content text bounded and strictly (duplicate keys are errors); throws ContentError.
 json::Document ParseContent(const std::string& file, const std::string& text);
+
+// Scene and template files as parsed before, by path under the content folder, each with the
+// text it was parsed from. Every build of a scene instances the same template files, and a
+// level is built twice (checked when the game starts, loaded when played): without this most
+// parses would repeat one already made. Text that differs from the kept one is parsed anew;
+// a file that does not parse is not kept.
+class ParsedFiles {
+ public:
+  // `file` names the file in a parse error (ParseContent).
+  std::shared_ptr<const json::Document> Parse(const std::string& relative, const std::string& file, std::string text);
+
+ private:
+  struct Kept {
+    std::string text;
+    std::shared_ptr<const json::Document> doc;
+  };
+  std::map<std::string, Kept> kept_;
+};
 
 // Throws ContentError "FILE: at PATH: what" ("/" for the document itself).
 [[noreturn]] void Fail(const std::string& file, const std::string& path, const std::string& what);

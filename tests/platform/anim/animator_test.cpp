@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/anim/anim_types.h"
 #include "platform/core/registry.h"
@@ -331,6 +333,49 @@ TEST_F(AnimatorTest, FaultsInGraphDataAreLoggedWithTheirPlace) {
   animator->SetTrigger(kDash);
   world.Step(kFrame);
   EXPECT_EQ(animator->currentState(), "Dash") << "the sound part of the graph still runs";
+}
+
+// Rigs posed in step (built together from one template, or with rests of their own) and a rig
+// out of step each hold their own rest with their own pose on top, bit for bit, whatever the
+// rigs before them in the frame were given.
+TEST_F(AnimatorTest, RigsInAndOutOfStepEachHoldTheirOwnPose) {
+  struct Rig {
+    Animator* animator;
+    std::array<Transform*, kBoneCount> bones;
+    std::array<Quat, kBoneCount> rest;
+  };
+  const auto make = [&](const char* name, float restTurn) {
+    Rig rig{};
+    SceneObject* r = world.CreateObject(name);
+    for (int i = 0; i < kBoneCount; ++i) {
+      SceneObject* part = world.CreateObject("Part" + std::to_string(i), r);
+      part->transform().SetLocalRotation(FromEuler({restTurn, 10.0f * i, 0}));
+      rig.bones[static_cast<size_t>(i)] = &part->transform();
+      rig.rest[static_cast<size_t>(i)] = part->transform().localRotation();
+    }
+    rig.animator = r->AddComponent<Animator>();
+    for (Transform* b : rig.bones) rig.animator->bones.emplace_back(b);
+    return rig;
+  };
+  std::vector<Rig> rigs = {make("Twin", 0), make("OwnRest", 25)};
+  Run(0.25);
+  rigs.push_back(make("Late", 0));
+  bool lateDiffered = false;
+  for (int frame = 0; frame < 30; ++frame) {
+    world.Step(kFrame);
+    for (const Rig& rig : rigs)
+      for (size_t i = 0; i < kBoneCount; ++i)
+        ASSERT_EQ(rig.bones[i]->localRotation(),
+                  glm::normalize(rig.rest[i] * FromEuler(rig.animator->pose().bones[i].euler)))
+            << rig.animator->object().name() << " frame " << frame << " bone " << i;
+    const Pose& own = animator->pose();
+    for (size_t i = 0; i + 1 < rigs.size(); ++i)
+      ASSERT_EQ(rigs[i].animator->pose()[Bone::Head].euler, own[Bone::Head].euler) << "in step with the first rig";
+    lateDiffered |= rigs.back().animator->pose()[Bone::Head].euler != own[Bone::Head].euler;
+  }
+  EXPECT_TRUE(lateDiffered) << "the late rig breathes out of step";
+  const Pose idle = EvaluatePose(PoseKind::Idle, 0.5f), walk = EvaluatePose(PoseKind::Walk, 0.5f);
+  EXPECT_NE(idle[Bone::LeftLeg].euler, walk[Bone::LeftLeg].euler) << "another kind at the same time";
 }
 
 TEST(AnimatorRoot, WithoutBonesTapPopsTheObjectOnTopOfItsOwnMotion) {

@@ -2,6 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <memory>
+#include <vector>
+
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 
@@ -160,6 +163,39 @@ TEST(TransformWatchTest, AMoveQueuesTheWatchesAtAndBelowItOnceUntilTaken) {
     c.leaf->transform().SetLocalPosition({9, 9, 9});
     EXPECT_EQ(Drain(queue), std::vector<const Transform*>{&c.leaf->transform()});
   }
+}
+
+// A move queues the watches below it depth first, parents before children, the children as the
+// transform lists them (the newest first): the physics sync goes through the bodies in that
+// order, and the simulation's results depend on it. A part already marked is stepped over, and
+// the walk comes back up through more than one level.
+TEST(TransformWatchTest, AMoveQueuesTheWatchesBelowItDepthFirstInOrder) {
+  World world;
+  SceneObject* root = world.CreateObject("root");
+  SceneObject* a = world.CreateObject("a", root);
+  SceneObject* a1 = world.CreateObject("a1", a);
+  SceneObject* a11 = world.CreateObject("a11", a1);
+  SceneObject* a2 = world.CreateObject("a2", a);
+  SceneObject* b = world.CreateObject("b", root);  // no watch: marked by its move and left so
+  SceneObject* b1 = world.CreateObject("b1", b);
+  SceneObject* c = world.CreateObject("c", root);
+  SceneObject* c1 = world.CreateObject("c1", c);
+  SceneObject* beside = world.CreateObject("beside");
+  std::vector<TransformWatch*> queue;
+  std::vector<std::unique_ptr<TransformWatch>> watches;
+  for (SceneObject* o : {c1, beside, a2, root, a11, c, a, a1}) {  // linked in no particular order
+    watches.push_back(std::make_unique<TransformWatch>());
+    watches.back()->Link(o->transform(), queue);
+  }
+  Drain(queue);
+  (void)b1->transform().position();
+  b->transform().SetLocalPosition({0, 1, 0});
+  root->transform().SetLocalPosition({2, 0, 0});
+  const std::vector<const Transform*> expected = {&root->transform(), &c->transform(),  &c1->transform(),
+                                                  &a->transform(),    &a2->transform(), &a1->transform(),
+                                                  &a11->transform()};
+  EXPECT_EQ(Drain(queue), expected);
+  EXPECT_EQ(b1->transform().position(), Vec3(2, 1, 0)) << "the part stepped over is still marked";
 }
 
 // A watch or a transform that goes away while queued leaves a hole, never a dangling entry;

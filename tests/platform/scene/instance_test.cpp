@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,49 @@ TEST_F(InstanceTest, TemplateReferencesLoadTheFileOncePerSceneLoad) {
   SceneObject* made = world.Instantiate(*coin);
   EXPECT_EQ(made->GetComponent<Marker>()->value, 10);
   EXPECT_TRUE(made->activeInHierarchy());
+}
+
+// Every load sees the files as they are at that moment: a scene or template file changed since
+// the last load is built from its new text, one that no longer parses fails each load until it
+// is mended.
+TEST_F(InstanceTest, EachLoadReadsTheFilesAsTheyAreThen) {
+  Build({"scenes/s.json"});
+  const auto coin = [](int value) {
+    return R"({"object": {"name": "Coin", "components": [{"type": "Marker", "fields": {"value": )" +
+           std::to_string(value) + "}}]}}";
+  };
+  const auto scene = [](const std::string& name) {
+    return R"({"objects": [{"instance": "coin"}, {"name": ")" + name + R"("}]})";
+  };
+  const struct {
+    const char* file;
+    std::string text;
+    const char* loads;
+  } steps[] = {
+      {"scenes/s.json", scene("First"), "10 First"},
+      {"templates/coin.json", coin(10), "10 First"},
+      {"templates/coin.json", coin(11), "11 First"},
+      {"templates/coin.json", "{\"object\": ", "error"},
+      {"templates/coin.json", coin(12), "12 First"},
+      {"scenes/s.json", scene("Second"), "12 Second"},
+      {"scenes/s.json", "[", "error"},
+      {"scenes/s.json", scene("Third"), "12 Third"},
+  };
+  Content& content = world.Service<Content>();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.file) + " <- " + step.text);
+    Write(step.file, step.text);
+    for (int twice = 0; twice < 2; ++twice) {
+      std::string loaded;
+      try {
+        const std::unique_ptr<LoadedScene> s = content.LoadScene(0);
+        loaded = std::to_string(s->roots[0]->GetComponent<Marker>()->value) + " " + s->roots[1]->name();
+      } catch (const ContentError&) {
+        loaded = "error";
+      }
+      EXPECT_EQ(loaded, step.loads);
+    }
+  }
 }
 
 TEST_F(InstanceTest, NestedInstancesAndOverridesThroughThem) {
