@@ -28,29 +28,54 @@ layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_pattern;
 uniform mat4 u_viewProj;
 uniform mat4 u_lightViewProj;
-out vec3 v_world;
-out vec4 v_color;
+uniform vec3 u_eye;
 out vec3 v_light;
-flat out vec2 v_pattern;
+// The same for the whole mesh: a flat input costs a software rasteriser nothing per pixel.
+flat out vec4 v_color;
 #ifdef FACE_NORMAL
 // A large box's faces are flat and drawn from the front only: their normal comes with
-// their corners instead of from every pixel's derivatives.
+// their corners instead of from every pixel's derivatives, and so does everything that
+// depends on the normal alone.
 layout(location = 1) in vec3 a_normal;
+uniform vec3 u_sunDir;
+uniform vec3 u_sunColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
 flat out vec3 v_normal;
+flat out vec3 v_ambient;
+flat out vec3 v_sun;  // the sun's light on the face, unshadowed
+flat out float v_ndl;
+// The way to the eye and the pattern's plane are linear in the world, so they interpolate
+// exactly.
+out vec3 v_toEye;
+out vec2 v_uv;
+#else
+out vec3 v_world;
+flat out vec2 v_pattern;
 #endif
 // A large box is drawn twice, by the programs with and without the shadow map, and the
 // second draw must find exactly the depths of the first.
 invariant gl_Position;
 void main() {
   vec4 world = mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0);
-  v_world = world.xyz;
   v_color = i_color;
-  v_pattern = i_pattern.xy;
   // The light's projection is orthographic, so its texture coordinates are linear in the
   // world and interpolate exactly: they are worked out here, not per pixel.
   v_light = (u_lightViewProj * world).xyz * 0.5 + 0.5;
 #ifdef FACE_NORMAL
-  v_normal = normalize(transpose(inverse(mat3(i_m0.xyz, i_m1.xyz, i_m2.xyz))) * a_normal);
+  vec3 n = normalize(transpose(inverse(mat3(i_m0.xyz, i_m1.xyz, i_m2.xyz))) * a_normal);
+  v_normal = n;
+  v_ndl = max(dot(n, -u_sunDir), 0.0);
+  v_sun = u_sunColor * v_ndl;
+  v_ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
+  v_toEye = u_eye - world.xyz;
+  // The plane the face faces most, so floors and walls both get the pattern.
+  vec3 a = abs(n);
+  vec2 plane = a.y >= a.x && a.y >= a.z ? world.xz : (a.x >= a.z ? world.zy : world.xy);
+  v_uv = plane / i_pattern.y;
+#else
+  v_world = world.xyz;
+  v_pattern = i_pattern.xy;
 #endif
   gl_Position = u_viewProj * world;
 }
@@ -62,18 +87,24 @@ void main() {
 // spread (σ ≈ 0.9 texels) as a 3 × 3 grid of them at one texel, for less than half the
 // texture reads, which are most of a software rasteriser's cost for the floor.
 const char* kLitFragment = R"(#version 330 core
-in vec3 v_world;
-in vec4 v_color;
 in vec3 v_light;
-flat in vec2 v_pattern;
+flat in vec4 v_color;
 #ifdef FACE_NORMAL
 flat in vec3 v_normal;
-#endif
+flat in vec3 v_ambient;
+flat in vec3 v_sun;
+flat in float v_ndl;
+in vec3 v_toEye;
+in vec2 v_uv;
+#else
+in vec3 v_world;
+flat in vec2 v_pattern;
 uniform vec3 u_eye;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
-uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
+#endif
+uniform vec3 u_ambientSky;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 uniform sampler2DShadow u_shadow;
@@ -94,18 +125,15 @@ float Shadow(float ndl) {
   return s * 0.25;
 #endif
 }
-// 1 on plain surface, lower on the pattern's marks; the plane is the one the surface
-// faces most, so floors and walls both get it. Marks fade out with distance (and their
-// screen-space width) so far tiles do not shimmer.
+// 1 on plain surface, lower on the pattern's marks, `uv` counting tiles on the plane the
+// surface faces most. Marks fade out with distance (and their screen-space width) so far
+// tiles do not shimmer.
 // Each pattern is its own program (PATTERN is defined before this source is compiled): a
 // software rasteriser runs both sides of a branch, so a floor would pay for every pattern.
-float Pattern(vec3 n) {
+float Pattern(vec2 uv) {
 #if PATTERN == 0
   return 1.0;
 #else
-  vec3 a = abs(n);
-  vec2 uv = a.y >= a.x && a.y >= a.z ? v_world.xz : (a.x >= a.z ? v_world.zy : v_world.xy);
-  uv /= v_pattern.y;
   vec2 w = fwidth(uv);
   float fade = 1.0 - smoothstep(0.15, 0.5, max(w.x, w.y));
 #if PATTERN == 1
@@ -122,16 +150,25 @@ float Pattern(vec3 n) {
 void main() {
 #ifdef FACE_NORMAL
   vec3 n = v_normal;
+  vec3 albedo = v_color.rgb * Pattern(v_uv);
+  vec3 lit = albedo * (v_ambient + v_sun * Shadow(v_ndl));
+  vec3 toEye = v_toEye;
 #else
   vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
+#if PATTERN == 0
+  vec3 albedo = v_color.rgb;
+#else
+  vec3 a = abs(n);
+  vec2 plane = a.y >= a.x && a.y >= a.z ? v_world.xz : (a.x >= a.z ? v_world.zy : v_world.xy);
+  vec3 albedo = v_color.rgb * Pattern(plane / v_pattern.y);
 #endif
-  vec3 albedo = v_color.rgb * Pattern(n);
   float ndl = max(dot(n, -u_sunDir), 0.0);
   vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
   vec3 lit = albedo * (ambient + u_sunColor * (ndl * Shadow(ndl)));
+  vec3 toEye = u_eye - v_world;
+#endif
   // A faint rim where a surface turns away from the eye lifts characters off the floor.
   // The rim and the fog share the way to the eye: one square root per pixel.
-  vec3 toEye = u_eye - v_world;
   float eyeDist2 = dot(toEye, toEye);
   float invEyeDist = inversesqrt(eyeDist2);
   float r = 1.0 - max(dot(n, toEye) * invEyeDist, 0.0);
@@ -144,9 +181,7 @@ void main() {
 // Unlit: the colour as given, fogged like everything else.
 const char* kUnlitFragment = R"(#version 330 core
 in vec3 v_world;
-in vec4 v_color;
-in vec3 v_light;
-flat in vec2 v_pattern;
+flat in vec4 v_color;
 uniform vec3 u_eye;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
