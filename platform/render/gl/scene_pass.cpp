@@ -501,7 +501,7 @@ void ScenePass::Collect(World& world, Counters& c) {
         b.shading = shading;
         b.depth = ahead;
         FillInstance(*r, m, b.instance);
-        if (casts && SphereInside(lightPlanes_, centre, radius)) batches_[static_cast<size_t>(ShadowKey(kind))].push_back(b.instance);
+        b.casts = casts && SphereInside(lightPlanes_, centre, radius);
         continue;
       }
       const bool small = curved && ahead > radius && radius * pixelsPerMetre_ <
@@ -628,6 +628,79 @@ void MergeFrom(std::vector<R>& rects, size_t from, Overlap overlap, Join join) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lowest point of the box `lo..hi` under `m` along `n`, measured from `origin`.
+float LowestAlong(const glm::mat4& m, Vec3 lo, Vec3 hi, Vec3 n, Vec3 origin) {
+  const Vec3 centre(m * glm::vec4((lo + hi) * 0.5f, 1));
+  const Vec3 half = (hi - lo) * 0.5f;
+  float low = glm::dot(n, centre - origin);
+  for (int i = 0; i < 3; ++i) low -= std::abs(glm::dot(n, Vec3(m[i]))) * half[i];
+  return low;
+}
+
+}  // namespace
+
+// A large box shadows a point only if the way from it to the sun goes through the box. For
+// a point above one of the box's sunlit faces that way leaves the box behind; the filter's
+// neighbouring texels look up to its reach aside, below the face, and find the box nearer
+// than the point by less than the depth bias unless the point is lower than `floorBelow`
+// under the face. A floor under everything in view is then left out of the map: it covers
+// every texel, and the only points it could darken are below it.
+void ScenePass::KeepShadowingLargeBoxes(Vec3 sun) {
+  const float reach = kReachTexels * shadowTexel_;
+  const float bias = (kLightFar - kLightNear) * kBias;  // the least the shader subtracts
+  auto& casting = batches_[static_cast<size_t>(ShadowKey(static_cast<int>(MeshKind::Box)))];
+  for (const LargeBox& box : largeBoxes_) {
+    if (!box.casts) continue;
+    const glm::mat4 m = glm::make_mat4(box.instance.model);
+    struct SunlitFace {
+      Vec3 n, centre;
+      float floorBelow;
+    };
+    std::array<SunlitFace, 6> faces{};
+    size_t count = 0;
+    bool keep = false;
+    for (int face = 0; face < 6 && !keep; ++face) {
+      const int a = face / 2;
+      const Vec3 out = Vec3(m[a]) * (face % 2 ? -0.5f : 0.5f);
+      Vec3 n = glm::cross(Vec3(m[(a + 1) % 3]), Vec3(m[(a + 2) % 3]));
+      if (glm::length(n) < 1e-9f) {
+        keep = true;  // a flattened box: no faces to reason with
+        break;
+      }
+      n = glm::normalize(n);
+      if (glm::dot(n, out) < 0) n = -n;
+      const float ndl = -glm::dot(n, sun);
+      if (ndl <= 1e-4f) continue;
+      const float aside = reach * std::sqrt(std::max(0.0f, 1 - ndl * ndl));
+      // The box's own face: its neighbouring texels are the box under the face itself.
+      if (aside > ndl * (kLightFar - kLightNear) * (kBias + kSlopeBias * (1 - ndl))) keep = true;
+      faces[count++] = {n, Vec3(m[3]) + out, aside - bias * ndl};
+    }
+    auto clear = [&](const glm::mat4& r, Vec3 lo, Vec3 hi) {
+      for (size_t f = 0; f < count; ++f)
+        if (LowestAlong(r, lo, hi, faces[f].n, faces[f].centre) >= faces[f].floorBelow) return true;
+      return false;
+    };
+    for (int k = 0; k < kColourBatches && !keep; ++k) {
+      if ((k % kVariants) / 2 == kUnlit) continue;  // reads no shadow
+      const PrimitiveBuffers& b = primitives_[static_cast<size_t>(k / kVariants)];
+      for (const Instance& i : batches_[static_cast<size_t>(k)])
+        if (!clear(glm::make_mat4(i.model), b.lo, b.hi)) {
+          keep = true;
+          break;
+        }
+    }
+    for (const CustomDraw& d : customDraws_)
+      if (!keep && d.inView && d.shading != kUnlit) keep = !clear(glm::make_mat4(d.instance.model), d.entry->lo, d.entry->hi);
+    const PrimitiveBuffers& unit = primitives_[static_cast<size_t>(MeshKind::Box)];
+    for (const LargeBox& other : largeBoxes_)
+      if (!keep && &other != &box) keep = !clear(glm::make_mat4(other.instance.model), unit.lo, unit.hi);
+    if (keep) casting.push_back(box.instance);
+  }
+}
 
 void ScenePass::AddCaster(const glm::mat4& m, Vec3 lo, Vec3 hi) {
   std::array<Vec3, 8>& corners = casters_.emplace_back();
@@ -861,6 +934,7 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
       std::sort(blended.begin(), blended.end(), [&](const Instance& a, const Instance& b) { return depth(a) > depth(b); });
     }
   std::sort(largeBoxes_.begin(), largeBoxes_.end(), [](const LargeBox& a, const LargeBox& b) { return a.depth < b.depth; });
+  KeepShadowingLargeBoxes(sun);
   FindShadowedRects(view, sun);
   UploadInstances();
   size_t drawn = customDraws_.size() + largeBoxes_.size();
@@ -878,6 +952,9 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(depth_);
   SetMat(depth_, "u_lightViewProj", lightViewProj_);
+  shadowCasters_ = 0;
+  for (int kind = 0; kind < kMeshes; ++kind) shadowCasters_ += batches_[static_cast<size_t>(ShadowKey(kind))].size();
+  for (const CustomDraw& d : customDraws_) shadowCasters_ += d.casts;
   DrawShadowBatches(c);
   DrawCustom(true, 0, false, c);
   glDisable(GL_POLYGON_OFFSET_FILL);
