@@ -217,7 +217,7 @@ void BM_DrawHeaviestLevel(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   double drawSeconds = 0, yardstickSeconds = 0, simSeconds = 0;
   long allocations = 0;
-  uint64_t objects = 0, drawCalls = 0, frames = 0;
+  uint64_t objects = 0, drawCalls = 0, casters = 0, frames = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     world.Step(1.0 / 60);
@@ -233,12 +233,14 @@ void BM_DrawHeaviestLevel(benchmark::State& state) {
     yardstickSeconds += std::chrono::duration<double>(t3 - t2).count();
     objects += front->lastFrame().objectsCreated;
     drawCalls += front->lastFrame().drawCalls;
+    casters += front->lastFrame().shadowCasters;
     ++frames;
   }
   const double n = static_cast<double>(frames ? frames : 1);
   state.counters["scene"] = kHeaviestLevel;
   state.counters["drawables"] = static_cast<double>(Drawables(world));
   state.counters["draw_calls"] = static_cast<double>(drawCalls) / n;
+  state.counters["shadow_casters"] = static_cast<double>(casters) / n;
   state.counters["gl_objects_per_frame"] = static_cast<double>(objects) / n;
   state.counters["allocs_per_draw"] = static_cast<double>(allocations) / n;
   state.counters["draw_ms"] = drawSeconds * 1000 / n;

@@ -52,6 +52,7 @@ void Renderer::Draw(World& world, int fbWidth, int fbHeight, float uiScale) {
     v.right = t.right();
     v.up = t.up();
     last_.meshes = scene_.Draw(world, v, look_, counters_, 0);
+    last_.shadowCasters = scene_.shadowCasters();
     last_.effects = effects_.Draw(world, v, counters_);
   }
   last_.uiElements = ui_.Draw(world, fbWidth, fbHeight, uiScale, counters_);

@@ -23,6 +23,7 @@ struct FrameStats {
   uint64_t drawCalls = 0;       // this frame
   uint64_t objectsCreated = 0;  // GL objects made during this frame
   size_t meshes = 0, effects = 0, uiElements = 0;
+  size_t shadowCasters = 0;  // mesh renderers drawn into the shadow map
 };
 
 class Renderer {

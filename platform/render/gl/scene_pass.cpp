@@ -28,29 +28,54 @@ layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_pattern;
 uniform mat4 u_viewProj;
 uniform mat4 u_lightViewProj;
-out vec3 v_world;
-out vec4 v_color;
+uniform vec3 u_eye;
 out vec3 v_light;
-flat out vec2 v_pattern;
+// The same for the whole mesh: a flat input costs a software rasteriser nothing per pixel.
+flat out vec4 v_color;
 #ifdef FACE_NORMAL
 // A large box's faces are flat and drawn from the front only: their normal comes with
-// their corners instead of from every pixel's derivatives.
+// their corners instead of from every pixel's derivatives, and so does everything that
+// depends on the normal alone.
 layout(location = 1) in vec3 a_normal;
+uniform vec3 u_sunDir;
+uniform vec3 u_sunColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
 flat out vec3 v_normal;
+flat out vec3 v_ambient;
+flat out vec3 v_sun;  // the sun's light on the face, unshadowed
+flat out float v_ndl;
+// The way to the eye and the pattern's plane are linear in the world, so they interpolate
+// exactly.
+out vec3 v_toEye;
+out vec2 v_uv;
+#else
+out vec3 v_world;
+flat out vec2 v_pattern;
 #endif
 // A large box is drawn twice, by the programs with and without the shadow map, and the
 // second draw must find exactly the depths of the first.
 invariant gl_Position;
 void main() {
   vec4 world = mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0);
-  v_world = world.xyz;
   v_color = i_color;
-  v_pattern = i_pattern.xy;
   // The light's projection is orthographic, so its texture coordinates are linear in the
   // world and interpolate exactly: they are worked out here, not per pixel.
   v_light = (u_lightViewProj * world).xyz * 0.5 + 0.5;
 #ifdef FACE_NORMAL
-  v_normal = normalize(transpose(inverse(mat3(i_m0.xyz, i_m1.xyz, i_m2.xyz))) * a_normal);
+  vec3 n = normalize(transpose(inverse(mat3(i_m0.xyz, i_m1.xyz, i_m2.xyz))) * a_normal);
+  v_normal = n;
+  v_ndl = max(dot(n, -u_sunDir), 0.0);
+  v_sun = u_sunColor * v_ndl;
+  v_ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
+  v_toEye = u_eye - world.xyz;
+  // The plane the face faces most, so floors and walls both get the pattern.
+  vec3 a = abs(n);
+  vec2 plane = a.y >= a.x && a.y >= a.z ? world.xz : (a.x >= a.z ? world.zy : world.xy);
+  v_uv = plane / i_pattern.y;
+#else
+  v_world = world.xyz;
+  v_pattern = i_pattern.xy;
 #endif
   gl_Position = u_viewProj * world;
 }
@@ -62,18 +87,24 @@ void main() {
 // spread (σ ≈ 0.9 texels) as a 3 × 3 grid of them at one texel, for less than half the
 // texture reads, which are most of a software rasteriser's cost for the floor.
 const char* kLitFragment = R"(#version 330 core
-in vec3 v_world;
-in vec4 v_color;
 in vec3 v_light;
-flat in vec2 v_pattern;
+flat in vec4 v_color;
 #ifdef FACE_NORMAL
 flat in vec3 v_normal;
-#endif
+flat in vec3 v_ambient;
+flat in vec3 v_sun;
+flat in float v_ndl;
+in vec3 v_toEye;
+in vec2 v_uv;
+#else
+in vec3 v_world;
+flat in vec2 v_pattern;
 uniform vec3 u_eye;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
-uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
+#endif
+uniform vec3 u_ambientSky;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 uniform sampler2DShadow u_shadow;
@@ -94,18 +125,15 @@ float Shadow(float ndl) {
   return s * 0.25;
 #endif
 }
-// 1 on plain surface, lower on the pattern's marks; the plane is the one the surface
-// faces most, so floors and walls both get it. Marks fade out with distance (and their
-// screen-space width) so far tiles do not shimmer.
+// 1 on plain surface, lower on the pattern's marks, `uv` counting tiles on the plane the
+// surface faces most. Marks fade out with distance (and their screen-space width) so far
+// tiles do not shimmer.
 // Each pattern is its own program (PATTERN is defined before this source is compiled): a
 // software rasteriser runs both sides of a branch, so a floor would pay for every pattern.
-float Pattern(vec3 n) {
+float Pattern(vec2 uv) {
 #if PATTERN == 0
   return 1.0;
 #else
-  vec3 a = abs(n);
-  vec2 uv = a.y >= a.x && a.y >= a.z ? v_world.xz : (a.x >= a.z ? v_world.zy : v_world.xy);
-  uv /= v_pattern.y;
   vec2 w = fwidth(uv);
   float fade = 1.0 - smoothstep(0.15, 0.5, max(w.x, w.y));
 #if PATTERN == 1
@@ -122,16 +150,25 @@ float Pattern(vec3 n) {
 void main() {
 #ifdef FACE_NORMAL
   vec3 n = v_normal;
+  vec3 albedo = v_color.rgb * Pattern(v_uv);
+  vec3 lit = albedo * (v_ambient + v_sun * Shadow(v_ndl));
+  vec3 toEye = v_toEye;
 #else
   vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
+#if PATTERN == 0
+  vec3 albedo = v_color.rgb;
+#else
+  vec3 a = abs(n);
+  vec2 plane = a.y >= a.x && a.y >= a.z ? v_world.xz : (a.x >= a.z ? v_world.zy : v_world.xy);
+  vec3 albedo = v_color.rgb * Pattern(plane / v_pattern.y);
 #endif
-  vec3 albedo = v_color.rgb * Pattern(n);
   float ndl = max(dot(n, -u_sunDir), 0.0);
   vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
   vec3 lit = albedo * (ambient + u_sunColor * (ndl * Shadow(ndl)));
+  vec3 toEye = u_eye - v_world;
+#endif
   // A faint rim where a surface turns away from the eye lifts characters off the floor.
   // The rim and the fog share the way to the eye: one square root per pixel.
-  vec3 toEye = u_eye - v_world;
   float eyeDist2 = dot(toEye, toEye);
   float invEyeDist = inversesqrt(eyeDist2);
   float r = 1.0 - max(dot(n, toEye) * invEyeDist, 0.0);
@@ -144,9 +181,7 @@ void main() {
 // Unlit: the colour as given, fogged like everything else.
 const char* kUnlitFragment = R"(#version 330 core
 in vec3 v_world;
-in vec4 v_color;
-in vec3 v_light;
-flat in vec2 v_pattern;
+flat in vec4 v_color;
 uniform vec3 u_eye;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
@@ -466,7 +501,7 @@ void ScenePass::Collect(World& world, Counters& c) {
         b.shading = shading;
         b.depth = ahead;
         FillInstance(*r, m, b.instance);
-        if (casts && SphereInside(lightPlanes_, centre, radius)) batches_[static_cast<size_t>(ShadowKey(kind))].push_back(b.instance);
+        b.casts = casts && SphereInside(lightPlanes_, centre, radius);
         continue;
       }
       const bool small = curved && ahead > radius && radius * pixelsPerMetre_ <
@@ -593,6 +628,79 @@ void MergeFrom(std::vector<R>& rects, size_t from, Overlap overlap, Join join) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lowest point of the box `lo..hi` under `m` along `n`, measured from `origin`.
+float LowestAlong(const glm::mat4& m, Vec3 lo, Vec3 hi, Vec3 n, Vec3 origin) {
+  const Vec3 centre(m * glm::vec4((lo + hi) * 0.5f, 1));
+  const Vec3 half = (hi - lo) * 0.5f;
+  float low = glm::dot(n, centre - origin);
+  for (int i = 0; i < 3; ++i) low -= std::abs(glm::dot(n, Vec3(m[i]))) * half[i];
+  return low;
+}
+
+}  // namespace
+
+// A large box shadows a point only if the way from it to the sun goes through the box. For
+// a point above one of the box's sunlit faces that way leaves the box behind; the filter's
+// neighbouring texels look up to its reach aside, below the face, and find the box nearer
+// than the point by less than the depth bias unless the point is lower than `floorBelow`
+// under the face. A floor under everything in view is then left out of the map: it covers
+// every texel, and the only points it could darken are below it.
+void ScenePass::KeepShadowingLargeBoxes(Vec3 sun) {
+  const float reach = kReachTexels * shadowTexel_;
+  const float bias = (kLightFar - kLightNear) * kBias;  // the least the shader subtracts
+  auto& casting = batches_[static_cast<size_t>(ShadowKey(static_cast<int>(MeshKind::Box)))];
+  for (const LargeBox& box : largeBoxes_) {
+    if (!box.casts) continue;
+    const glm::mat4 m = glm::make_mat4(box.instance.model);
+    struct SunlitFace {
+      Vec3 n, centre;
+      float floorBelow;
+    };
+    std::array<SunlitFace, 6> faces{};
+    size_t count = 0;
+    bool keep = false;
+    for (int face = 0; face < 6 && !keep; ++face) {
+      const int a = face / 2;
+      const Vec3 out = Vec3(m[a]) * (face % 2 ? -0.5f : 0.5f);
+      Vec3 n = glm::cross(Vec3(m[(a + 1) % 3]), Vec3(m[(a + 2) % 3]));
+      if (glm::length(n) < 1e-9f) {
+        keep = true;  // a flattened box: no faces to reason with
+        break;
+      }
+      n = glm::normalize(n);
+      if (glm::dot(n, out) < 0) n = -n;
+      const float ndl = -glm::dot(n, sun);
+      if (ndl <= 1e-4f) continue;
+      const float aside = reach * std::sqrt(std::max(0.0f, 1 - ndl * ndl));
+      // The box's own face: its neighbouring texels are the box under the face itself.
+      if (aside > ndl * (kLightFar - kLightNear) * (kBias + kSlopeBias * (1 - ndl))) keep = true;
+      faces[count++] = {n, Vec3(m[3]) + out, aside - bias * ndl};
+    }
+    auto clear = [&](const glm::mat4& r, Vec3 lo, Vec3 hi) {
+      for (size_t f = 0; f < count; ++f)
+        if (LowestAlong(r, lo, hi, faces[f].n, faces[f].centre) >= faces[f].floorBelow) return true;
+      return false;
+    };
+    for (int k = 0; k < kColourBatches && !keep; ++k) {
+      if ((k % kVariants) / 2 == kUnlit) continue;  // reads no shadow
+      const PrimitiveBuffers& b = primitives_[static_cast<size_t>(k / kVariants)];
+      for (const Instance& i : batches_[static_cast<size_t>(k)])
+        if (!clear(glm::make_mat4(i.model), b.lo, b.hi)) {
+          keep = true;
+          break;
+        }
+    }
+    for (const CustomDraw& d : customDraws_)
+      if (!keep && d.inView && d.shading != kUnlit) keep = !clear(glm::make_mat4(d.instance.model), d.entry->lo, d.entry->hi);
+    const PrimitiveBuffers& unit = primitives_[static_cast<size_t>(MeshKind::Box)];
+    for (const LargeBox& other : largeBoxes_)
+      if (!keep && &other != &box) keep = !clear(glm::make_mat4(other.instance.model), unit.lo, unit.hi);
+    if (keep) casting.push_back(box.instance);
+  }
+}
 
 void ScenePass::AddCaster(const glm::mat4& m, Vec3 lo, Vec3 hi) {
   std::array<Vec3, 8>& corners = casters_.emplace_back();
@@ -826,6 +934,7 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
       std::sort(blended.begin(), blended.end(), [&](const Instance& a, const Instance& b) { return depth(a) > depth(b); });
     }
   std::sort(largeBoxes_.begin(), largeBoxes_.end(), [](const LargeBox& a, const LargeBox& b) { return a.depth < b.depth; });
+  KeepShadowingLargeBoxes(sun);
   FindShadowedRects(view, sun);
   UploadInstances();
   size_t drawn = customDraws_.size() + largeBoxes_.size();
@@ -843,6 +952,9 @@ size_t ScenePass::Draw(World& world, const View& view, const Look& look, Counter
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(depth_);
   SetMat(depth_, "u_lightViewProj", lightViewProj_);
+  shadowCasters_ = 0;
+  for (int kind = 0; kind < kMeshes; ++kind) shadowCasters_ += batches_[static_cast<size_t>(ShadowKey(kind))].size();
+  for (const CustomDraw& d : customDraws_) shadowCasters_ += d.casts;
   DrawShadowBatches(c);
   DrawCustom(true, 0, false, c);
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -44,6 +44,8 @@ class ScenePass {
   // opaque meshes, the sky where no mesh is, then transparent meshes. Returns the number of
   // mesh renderers drawn (inside the view).
   size_t Draw(World& world, const View& view, const Look& look, Counters& c, GLuint targetFramebuffer);
+  // Renderers drawn into the shadow map in the last Draw.
+  size_t shadowCasters() const { return shadowCasters_; }
 
  private:
   struct Instance {
@@ -92,6 +94,8 @@ class ScenePass {
   void DrawSky(const View& view, const Look& look, Counters& c);
   // The screen rectangles of each large box where shadows can fall (see the top).
   void FindShadowedRects(const View& view, Vec3 sun);
+  // Puts into the shadow map the large boxes that may darken a point in view.
+  void KeepShadowingLargeBoxes(Vec3 sun);
   void AddCaster(const glm::mat4& m, Vec3 lo, Vec3 hi);
   void DrawLargeBoxes(int shading, const View& view, const Look& look, Vec3 sun, Counters& c);
   void DrawOneBox(size_t byteOffset, Counters& c);
@@ -129,10 +133,12 @@ class ScenePass {
     Instance instance;
     int shading;
     float depth;  // along the view, for drawing near to far
+    bool casts = false;  // and is inside the light's box
     size_t firstRect = 0, rectCount = 0;
     size_t offset = 0;  // of its instance in the instance buffer
   };
   std::vector<LargeBox> largeBoxes_;
+  size_t shadowCasters_ = 0;
   std::vector<ScreenRect> shadowedRects_;
   std::vector<std::array<Vec3, 8>> casters_;  // world corners of each caster's local box
   struct FaceRect {

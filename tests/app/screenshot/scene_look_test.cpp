@@ -63,6 +63,11 @@ class SceneLookTest : public ::testing::Test {
     EXPECT_TRUE(front->Screenshot(path, &why)) << why;
     return std::make_unique<Png>(path);
   }
+  // Where a world point lands in the PNG (origin top-left).
+  Vec2 Project(Vec3 p, const Png& png) {
+    const Vec3 v = camera->WorldToViewportPoint(p);
+    return {v.x * static_cast<float>(png.width()), (1 - v.y) * static_cast<float>(png.height())};
+  }
   // Lumas of the pixels of the middle third of the picture.
   static std::vector<int> MiddleLumas(const Png& png) {
     std::vector<int> l;
@@ -234,6 +239,45 @@ TEST_F(SceneLookTest, ALargeBoxShowsEveryShadowThatFallsOnIt) {
     EXPECT_LE(differing, 20) << "shadows cut or missing on the box";
     EXPECT_GT(shadowed, 1000) << "the casters throw no shadow in the view: the case tests nothing";
     world.Destroy(&plane->object());
+    for (SceneObject* o : made) world.Destroy(o);
+    world.Step(1.0 / 60);
+  }
+}
+
+// A large box goes into the shadow map only where it may darken something in view: a floor
+// with everything on it stays out, and one with a lower floor beside it, on its shaded side,
+// throws its edge's shadow down there. A ball's shadow on the floor shows either way.
+TEST_F(SceneLookTest, AFloorIsAShadowCasterOnlyWhereItsShadowCanFallInView) {
+  const Vec3 sun = glm::normalize(gl::Look{}.sunDirection);
+  struct Case {
+    const char* name;
+    bool lowerFloor;
+    size_t casters;
+  } cases[] = {{"alone", false, 1}, {"step", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SceneObject*> made;
+    // The floor's top is at 0 and its edge on the sun's far side at x = -10.
+    made.push_back(&Box("floor", {0, -0.5f, 0}, {20, 1, 20}, {0.7f, 0.7f, 0.7f, 1})->object());
+    if (c.lowerFloor) made.push_back(&Box("lower floor", {-20, -6.5f, 0}, {20, 1, 20}, {0.7f, 0.7f, 0.7f, 1})->object());
+    const Vec3 ballAt(-5, 1, 2);
+    MeshRenderer* ball = Box("ball", ballAt, {1, 1, 1}, {0.8f, 0.3f, 0.2f, 1});
+    ball->mesh = MeshKind::Sphere;
+    made.push_back(&ball->object());
+    auto onGround = [&](Vec3 p, float y) { return p + sun * ((p.y - y) / -sun.y); };
+    // Light through the floor's top edge reaches the lower floor 6 m down and 2.7 m out; the
+    // floor's bottom edge 2.25 m out.
+    const Vec3 dark = c.lowerFloor ? onGround({-10, 0, 1}, -6) + Vec3(1.1f, 0, 0) : onGround(ballAt, 0);
+    const Vec3 lit = dark + Vec3(c.lowerFloor ? -2.5f : -1.5f, 0, 0);
+    Aim((dark + lit) * 0.5f + Vec3(0, 5, -2), (dark + lit) * 0.5f);
+    auto png = Shot(std::string("floor_caster_") + c.name + ".png");
+    ASSERT_TRUE(png->ok()) << IMG_GetError();
+    EXPECT_EQ(front->lastFrame().shadowCasters, c.casters);
+    auto luma = [&](Vec3 p) {
+      const Vec2 at = Project(p, *png);
+      return Luma(png->At(static_cast<int>(at.x), static_cast<int>(at.y)));
+    };
+    EXPECT_LT(luma(dark), luma(lit) - 30) << (c.lowerFloor ? "no shadow of the floor's edge" : "no shadow of the ball");
     for (SceneObject* o : made) world.Destroy(o);
     world.Step(1.0 / 60);
   }
