@@ -71,7 +71,9 @@ void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, 
   const btCollisionObject* ground = limb == o0 ? o1 : o0;
   if (pair.m_algorithm && self.impl && limb->isKinematicObject() && ground->isStaticObject() &&
       limb->hasContactResponse() && ground->hasContactResponse() && Ours(limb) && Ours(ground) && Round(*limb) &&
-      ground->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      ground->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE && SurelyInside(*limb, *ground)) {
+    // The geometry first: it reads only the two transforms the search would read anyway,
+    // and on a level where limbs stand on the ground rather than in it, it is all that runs.
     const Impl& impl = *self.impl;
     const BodyRec* body = impl.BodyOf(limb);
     const ColliderRec* a = impl.RecOf(limb, -1);
@@ -79,9 +81,7 @@ void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, 
     if (body && a && b && !(body->rb->continuingStaticContacts && body->rb->OnContactStep.HasSubscribers())) {
       self.manifolds.resize(0);
       pair.m_algorithm->getAllContactManifolds(self.manifolds);
-      if (self.manifolds.size() == 1 && self.manifolds[0]->getNumContacts() > 0 && impl.WasTouching(a, b) &&
-          SurelyInside(*limb, *ground))
-        return;
+      if (self.manifolds.size() == 1 && self.manifolds[0]->getNumContacts() > 0 && impl.WasTouching(a, b)) return;
     }
   }
   btCollisionDispatcher::defaultNearCallback(pair, d, info);
