@@ -1,43 +1,12 @@
-#include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <ostream>
 #include <algorithm>
 #include <vector>
 
 #include "platform/core/scene_object.h"
 #include "physics_fixture.h"
-
-// Every allocation of the test binary, ours through operator new and Bullet's through its
-// allocator hook, is counted while g_counting is set.
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-
-void* Allocate(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* BulletAllocate(size_t n) {
-  if (g_counting) ++g_allocations;
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-const bool g_hooked = [] {
-  btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
-  return true;
-}();
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace rd::testing_physics {
 namespace {
@@ -140,29 +109,30 @@ TEST_F(QueryTest, NonAllocKeepsTheNearestHitsInOrderWithoutAllocating) {
   EXPECT_EQ(two[1].collider.get(), trigger);
 
   Collider* overlaps[4];
-  g_allocations = 0;
-  g_counting = true;
   int hits = 0, found = 0;
-  for (int i = 0; i < 100; ++i) {
-    hits += physics.RaycastNonAlloc({0, 0, 0}, {1, 0, 0}, 100, buffer, 4, kAllLayers, QueryTriggers::Collide);
-    found += physics.OverlapSphereNonAlloc({4, 0, 0}, 2.2f, overlaps, 4, kAllLayers, QueryTriggers::Collide);
+  size_t allocations = 0;
+  {
+    const test::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i) {
+      hits += physics.RaycastNonAlloc({0, 0, 0}, {1, 0, 0}, 100, buffer, 4, kAllLayers, QueryTriggers::Collide);
+      found += physics.OverlapSphereNonAlloc({4, 0, 0}, 2.2f, overlaps, 4, kAllLayers, QueryTriggers::Collide);
+    }
+    allocations = counter.count();
   }
-  g_counting = false;
   EXPECT_EQ(hits, 300);
   EXPECT_EQ(found, 300);
-  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(allocations, 0u);
 
   // Whatever the caller's buffer holds: a large one once needed a side array on the heap.
   for (int capacity : {1, 64, 65, 500}) {
     SCOPED_TRACE(capacity);
     std::vector<RaycastHit> large(static_cast<size_t>(capacity));
-    g_allocations = 0;
-    g_counting = true;
+    const test::AllocationCounter counter;
     const int n = physics.RaycastNonAlloc({0, 0, 0}, {1, 0, 0}, 100, large.data(), capacity, kAllLayers,
                                           QueryTriggers::Collide);
-    g_counting = false;
+    const size_t allocations = counter.count();
     EXPECT_EQ(n, std::min(capacity, 3));
-    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(allocations, 0u);
   }
 }
 
